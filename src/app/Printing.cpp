@@ -1,0 +1,10 @@
+#include "app/Printing.h"
+
+#include "app/Station.h"
+
+namespace app {
+
+void PrintConfFile(Station&) {}
+void PrintData(Station&) {}
+
+}  // namespace app

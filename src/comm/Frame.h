@@ -1,0 +1,47 @@
+// The 36-byte frames spoken with the sensors: eighteen 16-bit words, high byte first.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+namespace comm {
+
+inline constexpr int kFrameBytes = 36;
+inline constexpr int kBufferBytes = 1024;
+
+enum Order : uint16_t { ORDER_DATA = 5, ORDER_IDENTIFY = 7, ORDER_AUTOSEND = 50 };
+
+// One decoded reply.
+struct SensorReading {
+    uint16_t dataChRef = 0, dataChDir = 0, dataChDif = 0, dataNorm = 0, dataInt = 0, dataGf = 0,
+             dataVec = 0, dataTemp = 0, dataGfRaw = 0, dataPP = 0, dataTrigger = 0;
+    double dataGfDouble = 0.0;
+    double dataPPDouble = 0.0;
+};
+
+// Protocol state and the station's shared frame buffers.
+struct Protocol {
+    uint16_t anzframe = 18;
+    uint16_t sync = 0x55;
+    uint16_t order = 1;
+    char szWriteBuf[kBufferBytes] = {};
+    char szReadBuf[kBufferBytes] = {};
+    uint16_t databuf[18] = {};
+    char version[kFrameBytes] = {};
+    SensorReading reading;
+};
+
+// Builds the outgoing frame for `order` in szWriteBuf; `data` is used by order 50 only.
+void FillTxBuf(Protocol& p, uint16_t order, uint16_t data);
+// szReadBuf's first anzframe words into databuf.
+void GetRxBufData(Protocol& p);
+// databuf into the reading.
+void CopyDatatoVars(Protocol& p);
+
+// The identification text in a 36-byte answer: the bytes up to the first zero byte (at most 36).
+QString IdentificationText(const char* answer36);
+
+// Encodes a reply frame (used by the sensor simulator and by tests).
+void EncodeReading(const SensorReading& r, char* frame36);
+
+}  // namespace comm

@@ -1,0 +1,75 @@
+#include "config/ConfigModel.h"
+
+#include <QDir>
+#include <QStringDecoder>
+#include <limits>
+
+namespace config {
+
+QString DefaultOutputDirectory()
+{
+#ifdef Q_OS_WIN
+    return QStringLiteral("D:");
+#else
+    return QDir::homePath();
+#endif
+}
+
+ConfigModel::ConfigModel()
+{
+    for (int i = 0; i < kSensors; ++i)
+        sensors[i].sensorName = QStringLiteral("Sensor %1").arg(i + 1);
+}
+
+long PortNumberValue(const QString& text, bool* overflow)
+{
+    if (overflow)
+        *overflow = false;
+    int i = 0;
+    const int n = int(text.size());
+    auto isSpace = [](QChar c) {
+        return c == u' ' || c == u'\t' || c == u'\n' || c == u'\v' || c == u'\f' || c == u'\r';
+    };
+    while (i < n && isSpace(text[i]))
+        ++i;
+    bool negative = false;
+    if (i < n && (text[i] == u'+' || text[i] == u'-')) {
+        negative = text[i] == u'-';
+        ++i;
+    }
+    long long value = 0;
+    bool over = false;
+    for (; i < n && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+        value = value * 10 + (text[i].unicode() - u'0');
+        if (value > std::numeric_limits<int32_t>::max()) {
+            over = true;
+            value = std::numeric_limits<int32_t>::max();
+        }
+    }
+    if (overflow)
+        *overflow = over;
+    return long(negative ? -value : value);
+}
+
+QString CutUtf8(const QString& text, int maxBytes)
+{
+    QByteArray bytes = text.toUtf8();
+    if (bytes.size() <= maxBytes)
+        return text;
+    int cut = maxBytes;
+    // Step back over continuation bytes so no character is split.
+    while (cut > 0 && (quint8(bytes[cut]) & 0xC0) == 0x80)
+        --cut;
+    return QString::fromUtf8(bytes.left(cut));
+}
+
+QString DecodeText(const QByteArray& bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8(bytes);
+    if (!utf8.hasError())
+        return text;
+    return QString::fromLatin1(bytes);
+}
+
+}  // namespace config

@@ -1,0 +1,69 @@
+#include "platform/Panels.h"
+
+#include "platform/StripChart.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QResource>
+#include <QUiLoader>
+
+namespace platform {
+
+namespace {
+// QUiLoader turns classes it does not know into plain QWidgets: our own widgets are made here.
+class Loader : public QUiLoader {
+public:
+    QWidget* createWidget(const QString& className, QWidget* parent, const QString& name) override
+    {
+        if (className == QLatin1String("StripChart") || className == QLatin1String("platform::StripChart")) {
+            auto* chart = new StripChart(parent);
+            chart->setObjectName(name);
+            return chart;
+        }
+        return QUiLoader::createWidget(className, parent, name);
+    }
+};
+
+QString Root(const QString& resourceFile)
+{
+    return QStringLiteral("/") + QFileInfo(resourceFile).completeBaseName();
+}
+}  // namespace
+
+bool RegisterResourceFile(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return false;
+    const QString root = Root(info.fileName());
+    QResource::unregisterResource(info.absoluteFilePath(), root);
+    return QResource::registerResource(info.absoluteFilePath(), root);
+}
+
+QWidget* LoadPanel(QWidget* parent, const QString& resourceFile, const QString& panelName)
+{
+    QFile form(QLatin1Char(':') + Root(resourceFile) + QLatin1Char('/') + panelName + QStringLiteral(".ui"));
+    if (!form.open(QIODevice::ReadOnly))
+        return nullptr;
+    Loader loader;
+    QWidget* panel = loader.load(&form, parent);
+    if (panel && panel->objectName() != panelName) {
+        delete panel;
+        return nullptr;
+    }
+    return panel;
+}
+
+QObject* FindControlOrDie(const QObject* panel, const QString& name)
+{
+    if (!panel)
+        qFatal("Control %s looked up on a missing panel", qPrintable(name));
+    if (panel->objectName() == name)
+        return const_cast<QObject*>(panel);
+    QObject* found = panel->findChild<QObject*>(name);
+    if (!found)
+        qFatal("Panel %s has no control named %s", qPrintable(panel->objectName()), qPrintable(name));
+    return found;
+}
+
+}  // namespace platform

@@ -1,0 +1,100 @@
+// The one seam through which every modal popup of the station is shown.
+//
+// The program installs QtPopups (real Qt dialogs); tests install ScriptedPopups, which answers
+// in order and records what was shown, so tests can assert the exact texts.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace platform {
+
+struct FileSelectRequest {
+    QString startDirectory;
+    QString defaultName;
+    QString filter;  // e.g. "*.cfg"; empty: any file
+    QString title;
+    bool save = false;  // a name that does not exist yet may be typed
+};
+
+// What the printer selection returns: a printer name, or a PDF file to print into.
+struct PrinterChoice {
+    QString printerName;
+    QString pdfFile;
+    bool isEmpty() const { return printerName.isEmpty() && pdfFile.isEmpty(); }
+};
+
+class Popups {
+public:
+    virtual ~Popups() = default;
+    virtual void MessagePopup(const QString& title, const QString& message) = 0;
+    // Nonzero: Yes; 0: No (also when the box is closed without an answer).
+    virtual int ConfirmPopup(const QString& title, const QString& question) = 0;
+    // 1 with the typed text in `answer`; 0 when cancelled (answer then empty).
+    virtual int PromptPopup(const QString& title, const QString& message, QString& answer,
+                            int maxBytes) = 0;
+    // Above 0: a path was chosen and stands in `path`; 0: cancelled.
+    virtual int FileSelectPopup(const FileSelectRequest& request, QString& path) = 0;
+    // Above 0: a directory was chosen and stands in `path`; 0: cancelled.
+    virtual int DirSelectPopup(const QString& startDirectory, const QString& title, QString& path) = 0;
+    // Above 0: a printer (or PDF file) was chosen; 0: cancelled.
+    virtual int SelectPrinter(PrinterChoice& choice) = 0;
+};
+
+// Real dialogs, parented to the active window.
+class QtPopups : public Popups {
+public:
+    void MessagePopup(const QString& title, const QString& message) override;
+    int ConfirmPopup(const QString& title, const QString& question) override;
+    int PromptPopup(const QString& title, const QString& message, QString& answer, int maxBytes) override;
+    int FileSelectPopup(const FileSelectRequest& request, QString& path) override;
+    int DirSelectPopup(const QString& startDirectory, const QString& title, QString& path) override;
+    int SelectPrinter(PrinterChoice& choice) override;
+};
+
+// Answers popups from a script, in order, and records every popup shown.
+// A popup with no scripted answer left counts as cancelled/No and is recorded as unanswered.
+class ScriptedPopups : public Popups {
+public:
+    struct Shown {
+        QString kind;  // "message", "confirm", "prompt", "file", "dir", "printer"
+        QString title;
+        QString text;
+    };
+
+    // Answers, consumed in order by the popups that need one.
+    void AnswerConfirm(bool yes) { m_answers.append({"confirm", yes ? "yes" : "no"}); }
+    void AnswerPrompt(const QString& text) { m_answers.append({"prompt", text}); }
+    void CancelPrompt() { m_answers.append({"prompt-cancel", {}}); }
+    void AnswerFile(const QString& path) { m_answers.append({"file", path}); }
+    void AnswerDir(const QString& path) { m_answers.append({"dir", path}); }
+    void AnswerPrinterPdf(const QString& pdf) { m_answers.append({"printer-pdf", pdf}); }
+    void AnswerPrinterName(const QString& name) { m_answers.append({"printer-name", name}); }
+    void CancelNext(const QString& kind) { m_answers.append({kind + "-cancel", {}}); }
+
+    const QList<Shown>& shown() const { return m_shown; }
+    QStringList messages() const;  // "title|text" of every message box, in order
+    int unansweredCount() const { return m_unanswered; }
+    int pendingAnswers() const { return int(m_answers.size()); }
+    void clear() { m_shown.clear(); m_answers.clear(); m_unanswered = 0; }
+
+    void MessagePopup(const QString& title, const QString& message) override;
+    int ConfirmPopup(const QString& title, const QString& question) override;
+    int PromptPopup(const QString& title, const QString& message, QString& answer, int maxBytes) override;
+    int FileSelectPopup(const FileSelectRequest& request, QString& path) override;
+    int DirSelectPopup(const QString& startDirectory, const QString& title, QString& path) override;
+    int SelectPrinter(PrinterChoice& choice) override;
+
+private:
+    struct Answer {
+        QString kind;
+        QString value;
+    };
+    bool Take(const QString& kind, Answer& out);
+
+    QList<Shown> m_shown;
+    QList<Answer> m_answers;
+    int m_unanswered = 0;
+};
+
+}  // namespace platform
