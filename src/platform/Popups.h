@@ -63,14 +63,15 @@ public:
     };
 
     // Answers, consumed in order by the popups that need one.
-    void AnswerConfirm(bool yes) { m_answers.append({"confirm", yes ? "yes" : "no"}); }
-    void AnswerPrompt(const QString& text) { m_answers.append({"prompt", text}); }
-    void CancelPrompt() { m_answers.append({"prompt-cancel", {}}); }
-    void AnswerFile(const QString& path) { m_answers.append({"file", path}); }
-    void AnswerDir(const QString& path) { m_answers.append({"dir", path}); }
-    void AnswerPrinterPdf(const QString& pdf) { m_answers.append({"printer-pdf", pdf}); }
-    void AnswerPrinterName(const QString& name) { m_answers.append({"printer-name", name}); }
-    void CancelNext(const QString& kind) { m_answers.append({kind + "-cancel", {}}); }
+    void AnswerConfirm(bool yes) { Push("confirm", yes ? QStringLiteral("yes") : QStringLiteral("no")); }
+    void AnswerPrompt(const QString& text) { Push("prompt", text); }
+    void CancelPrompt() { Push("prompt-cancel", {}); }
+    void AnswerFile(const QString& path) { Push("file", path); }
+    void AnswerDir(const QString& path) { Push("dir", path); }
+    void AnswerPrinterPdf(const QString& pdf) { Push("printer-pdf", pdf); }
+    void AnswerPrinterName(const QString& name) { Push("printer-name", name); }
+    // Cancels the next popup of `kind` ("file", "dir", "printer").
+    void CancelNext(const QString& kind) { Push(qPrintable(kind + QStringLiteral("-cancel")), {}); }
 
     const QList<Shown>& shown() const { return m_shown; }
     QStringList messages() const;  // "title|text" of every message box, in order
@@ -91,6 +92,7 @@ private:
         QString value;
     };
     bool Take(const QString& kind, Answer& out);
+    void Push(const char* kind, const QString& value) { m_answers.append(Answer{QString::fromLatin1(kind), value}); }
 
     QList<Shown> m_shown;
     QList<Answer> m_answers;
