@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 #include <algorithm>
 #include <charconv>
 #include <limits>
@@ -95,6 +96,16 @@ qsizetype Utf8Boundary(QByteArrayView bytes, qsizetype cut)
         return lead + length > cut ? lead : cut;
     }
     return cut;
+}
+
+// UTF-8, or Latin-1 for a value that is not valid UTF-8 (written by an older station). A leading
+// U+FEFF is part of the value, not a byte-order mark.
+QString DecodeValue(const QByteArray& bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QString text = utf8(bytes);
+    return utf8.hasError() ? QString::fromLatin1(bytes) : text;
 }
 
 bool IsBlank(const QByteArray& value)
@@ -550,7 +561,7 @@ int IniStore::Ini_GetStringIntoBuffer(QStringView section, QStringView tag, QStr
     if (!item)
         return kIniOk;
     if (maxBytes > 1)
-        *text = CutUtf8(DecodeText(IniUnescape(item->value)), maxBytes - 1);
+        *text = CutUtf8(DecodeValue(IniUnescape(item->value)), maxBytes - 1);
     return kIniFound;
 }
 

@@ -123,6 +123,10 @@ void TestIniStore::lookUp_data()
     row("one quote is not a quoted value", a + "x = \"\r\n", "A", "x", 1, "\"");
     row("inner quotes kept", a + "x = a \"b\" c\r\n", "A", "x", 1, "a \"b\" c");
     row("UTF-8 value", a + "x = \"M\xC3\xBCller\"\r\n", "A", "x", 1, QString::fromUtf8("M\xC3\xBCller"));
+    row("leading U+FEFF is part of the value",
+        a + "x = \"\xEF\xBB\xBF"
+            "abc\"\r\n",
+        "A", "x", 1, QChar(0xFEFF) + QString("abc"));
     row("Latin-1 value of an older file", a + "x = \"M\xFCller\"\r\n", "A", "x", 1,
         QString::fromUtf8("M\xC3\xBCller"));
     // Long values
