@@ -214,6 +214,7 @@ void TestIniStore::doubles_data()
     QTest::newRow("infinity") << QByteArray("infinity") << -5023 << unchanged;
     QTest::newRow("nan") << QByteArray("nan") << -5023 << unchanged;
     QTest::newRow("overflow") << QByteArray("1e400") << -5023 << unchanged;
+    QTest::newRow("largest double as printed") << QByteArray("1.797693134862316e+308") << -5023 << unchanged;
     QTest::newRow("underflow") << QByteArray("1e-400") << -5023 << unchanged;
     QTest::newRow("exponent without digits") << QByteArray("1e") << -5023 << unchanged;
     QTest::newRow("no mantissa digits") << QByteArray("e5") << -5023 << unchanged;
