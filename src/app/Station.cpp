@@ -4,6 +4,7 @@
 #include "app/Menus.h"
 #include "platform/Panels.h"
 #include "recording/Evaluation.h"
+#include "recording/SensorDisplay.h"
 
 #include <QDialog>
 #include <QDir>
@@ -24,6 +25,7 @@ Station::Station(const QString& programDirectory, const QString& resourceDirecto
 Station::~Station()
 {
     // Dialogs are parented to the main window; deleting it takes every panel with it.
+    display.reset();
     menus.reset();
     delete panels.mainpanel;
 }
@@ -63,6 +65,10 @@ bool Station::LoadPanels()
         if (!panel)
             return false;
 
+    for (int n = 1; n <= 8; ++n) {
+        panels.noDataSens[n] = platform::Ctrl<QWidget>(SensorPage(n), names::N(names::noDataSens, n));
+        panels.mainNoDataSens[n] = platform::Ctrl<QWidget>(main, names::N(names::mainNoDataSens, n));
+    }
     panels.mainpanelmenubar = panels.mainpanel->menuBar();
     menus = std::make_unique<MenuBar>(panels.mainpanel);
     return true;

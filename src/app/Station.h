@@ -10,12 +10,14 @@
 #include "platform/Popups.h"
 #include "platform/SerialRuntime.h"
 #include "platform/TcpRuntime.h"
+#include "recording/DataFile.h"
 #include "recording/RecordingSession.h"
 
 #include <QDateTime>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -29,6 +31,7 @@ class QWidget;
 
 namespace recording {
 class GfHistory;
+class SensorDisplay;
 }  // namespace recording
 
 namespace app {
@@ -47,6 +50,9 @@ struct Panels {
     QDialog* passwordpanel = nullptr;
     QDialog* changepwpanel = nullptr;
     QMenuBar* mainpanelmenubar = nullptr;
+    // Each sensor's no-data indicators, on its sensor page and on the main window ([1..8]).
+    std::array<QWidget*, 9> noDataSens{};
+    std::array<QWidget*, 9> mainNoDataSens{};
 };
 
 class Station {
@@ -77,17 +83,20 @@ public:
     comm::Protocol proto;
     comm::LinkState links;
     recording::RecordingSession rec;
+    recording::DataFileSinks dataFiles;  // each sensor's data file during a recording
     std::vector<recording::GfHistory> hist;  // [1..8]; [0] unused
 
     // Password state.
     QString passWord;
     QString passWordEnable;
+    QString passWordFileName;
 
     // IP address history, most recent first.
     QStringList ipHistory;
 
     Panels panels;
     std::unique_ptr<MenuBar> menus;
+    std::unique_ptr<recording::SensorDisplay> display;  // the monitoring displays of the eight sensors
 
     // Local date and time of data lines and reports; tests inject a fixed clock.
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };

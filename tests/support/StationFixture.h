@@ -1,0 +1,21 @@
+// A fresh station for a test: its own temporary program directory, the panels from the build's
+// resource files and scripted popups.
+#pragma once
+
+#include "app/Station.h"
+#include "platform/Popups.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+struct StationFixture {
+    QTemporaryDir dir;
+    platform::ScriptedPopups popups;
+    std::unique_ptr<app::Station> station;
+
+    // Builds the station, loads its panels and, unless `initAll` is false, runs the start-up steps.
+    bool Start(bool initAll = true);
+    app::Station& st() { return *station; }
+    QString Path(const QString& name) const { return dir.filePath(name); }
+};
