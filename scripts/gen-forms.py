@@ -599,15 +599,16 @@ def output_file():
                      "File name automatically"), 1, 3),
         (5, 0, container(form, grid(form, params, margins=(24, 0, 0, 0), hspacing=12, vspacing=4)),
          1, 3),
-        (6, 0, widget("QLabel", "outChannelCaption", string("text", "Data to be saved"),
+        (6, 0, vspacer(form, 4), 1, 3),
+        (7, 0, widget("QLabel", "outChannelCaption", string("text", "Data to be saved"),
                       enum("textFormat", "Qt::PlainText"), font(bold=True),
                       accessible("Data to be saved")), 1, 3),
-        (7, 0, container(form, grid(form, channels, margins=(24, 0, 0, 0), hspacing=12,
+        (8, 0, container(form, grid(form, channels, margins=(24, 0, 0, 0), hspacing=12,
                                     vspacing=4)), 1, 3),
     ]
     layout = vbox(form, [grid(form, cells, hspacing=8, vspacing=8, colstretch=[0, 1, 0]),
                          vspacer(form), note(form, CHANGES_NOTE)], margins=12, spacing=10)
-    return form, dialog(form, "Output file", layout, 640, 380)
+    return form, dialog(form, "Output file", layout, 640, 390)
 
 
 def record_mode():

@@ -394,7 +394,7 @@ void TestForms::tableCoversEveryNameInControlNames()
         checked << QLatin1String(p.name) << QLatin1String(p.file);
 
     static const QRegularExpression constant(
-        QStringLiteral(R"re(constexpr\s+const\s+char\s*\*\s*\w+\s*=\s*"([^"]+)")re"));
+        QStringLiteral("constexpr\\s+const\\s+char\\s*\\*\\s*\\w+\\s*=\\s*\"([^\"]+)\""));
     QSet<QString> declared;
     for (const QRegularExpressionMatch& m : constant.globalMatch(text))
         declared.insert(m.captured(1));
