@@ -2,10 +2,13 @@
 
 #include "app/MainWindow.h"
 #include "app/Password.h"
+#include "app/ProductParameters.h"
 #include "app/Station.h"
 #include "config/ConfigMenu.h"
 #include "config/IpHistory.h"
 #include "config/SettingsPanels.h"
+#include "recording/RecordingControl.h"
+#include "recording/SensorDisplay.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -40,9 +43,12 @@ void InitAll(Station& st)
         link.tcpcon = 0;
     st.links.aktSensor = 0;
 
+    recording::AttachSensorDisplays(st);
     WireMainWindow(st);
     config::WireSettingsPanels(st);
+    WireProductParameters(st);
     WirePasswordPanels(st);
+    recording::WireRecording(st);
 
     config::InitIpComboBox(st);
     InitPasswordPanel(st);

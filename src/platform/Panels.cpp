@@ -2,7 +2,9 @@
 
 #include "platform/StripChart.h"
 
+#include <QEvent>
 #include <QFile>
+#include <QLabel>
 #include <QFileInfo>
 #include <QResource>
 #include <QUiLoader>
@@ -23,6 +25,36 @@ public:
         return QUiLoader::createWidget(className, parent, name);
     }
 };
+
+// A caption shows and hides with the field it is tied to, so rules that hide a field need not
+// know its caption.
+class CaptionFollowsField : public QObject {
+public:
+    CaptionFollowsField(QLabel* caption, QWidget* field) : QObject(caption), m_caption(caption)
+    {
+        field->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::ShowToParent)
+            m_caption->setVisible(true);
+        else if (event->type() == QEvent::HideToParent)
+            m_caption->setVisible(false);
+        return false;
+    }
+
+private:
+    QLabel* m_caption;
+};
+
+void TieCaptions(QWidget* panel)
+{
+    for (QLabel* label : panel->findChildren<QLabel*>())
+        if (QWidget* field = label->buddy())
+            new CaptionFollowsField(label, field);
+}
 
 QString Root(const QString& resourceFile)
 {
@@ -51,6 +83,8 @@ QWidget* LoadPanel(QWidget* parent, const QString& resourceFile, const QString& 
         delete panel;
         return nullptr;
     }
+    if (panel)
+        TieCaptions(panel);
     return panel;
 }
 
