@@ -33,7 +33,10 @@ int TcpRuntime::ConnectToTCPServer(unsigned* handle, int port, const QString& ho
     if (m_nextHandle == 0)
         m_nextHandle = 1; // 0 is never a handle
     auto conversation = std::make_unique<Conversation>();
-    conversation->socket = std::make_unique<QTcpSocket>();
+    // A child of ours as well (so it can be found by name); the conversation or the graveyard
+    // owns it and deletes it.
+    conversation->socket = std::make_unique<QTcpSocket>(this);
+    conversation->socket->setObjectName(QStringLiteral("TCP conversation %1").arg(h));
     conversation->callback = std::move(callback);
     QTcpSocket* socket = conversation->socket.get();
     m_conversations.emplace(h, std::move(conversation));

@@ -117,14 +117,14 @@ QByteArray Pattern(int count, int seed)
 class TestTcpRuntime : public QObject {
     Q_OBJECT
 
-    TcpRuntime m_rt;
+    std::unique_ptr<TcpRuntime> m_runtime; // fresh per test: nothing queued leaks into the next
     Recorder m_rec;
 
     unsigned Connect(Peer& peer)
     {
         unsigned handle = 0;
-        const int result =
-            m_rt.ConnectToTCPServer(&handle, peer.Port(), QStringLiteral("127.0.0.1"), m_rec.Handler(), 3000);
+        const int result = m_runtime->ConnectToTCPServer(&handle, peer.Port(), QStringLiteral("127.0.0.1"),
+                                                         m_rec.Handler(), 3000);
         if (result != 0 || handle == 0 || !peer.Accepted())
             return 0;
         return handle;
@@ -133,19 +133,21 @@ class TestTcpRuntime : public QObject {
 private slots:
     void init()
     {
+        m_runtime = std::make_unique<TcpRuntime>();
         m_rec = Recorder();
-        m_rec.rt = &m_rt;
+        m_rec.rt = m_runtime.get();
     }
+    void cleanup() { m_runtime.reset(); }
 
     void bytesBothWays()
     {
         Peer peer;
         const unsigned h = Connect(peer);
         QVERIFY(h != 0);
-        QCOMPARE(m_rt.SetTCPDisconnectMode(h, 0), 0);
+        QCOMPARE(m_runtime->SetTCPDisconnectMode(h, 0), 0);
 
         const QByteArray order = Pattern(36, 1);
-        QCOMPARE(m_rt.ClientTCPWrite(h, order.constData(), 36, 3000), 36);
+        QCOMPARE(m_runtime->ClientTCPWrite(h, order.constData(), 36, 3000), 36);
         QCOMPARE(peer.Receive(36), order);
 
         // A reply in two pieces arrives over two data-ready events, each read in the handler.
@@ -158,8 +160,8 @@ private slots:
         QCOMPARE(m_rec.Count(TCP_DATAREADY), 2);
         for (const auto& e : m_rec.events)
             QCOMPARE(e.handle, h);
-        QCOMPARE(m_rt.BytesBuffered(h), 0);
-        QCOMPARE(m_rt.DisconnectFromTCPServer(h), 0);
+        QCOMPARE(m_runtime->BytesBuffered(h), 0);
+        QCOMPARE(m_runtime->DisconnectFromTCPServer(h), 0);
     }
 
     void readMovesAtMostCount()
@@ -170,17 +172,17 @@ private slots:
         m_rec.readCount = 0;
         const QByteArray reply = Pattern(36, 3);
         peer.Send(reply);
-        QVERIFY(PumpUntil([&] { return m_rt.BytesBuffered(h) == 36; }));
+        QVERIFY(PumpUntil([&] { return m_runtime->BytesBuffered(h) == 36; }));
         QByteArray buffer(64, '#');
-        QCOMPARE(m_rt.ClientTCPRead(h, buffer.data(), 10, 3000), 10);
+        QCOMPARE(m_runtime->ClientTCPRead(h, buffer.data(), 10, 3000), 10);
         QCOMPARE(buffer.left(10), reply.left(10));
         QCOMPARE(buffer.mid(10), QByteArray(54, '#'));
-        QCOMPARE(m_rt.BytesBuffered(h), 26);
-        QCOMPARE(m_rt.ClientTCPRead(h, buffer.data(), 0, 3000), 0);
-        QCOMPARE(m_rt.ClientTCPRead(h, buffer.data(), 64, 3000), 26);
-        QCOMPARE(m_rt.ClientTCPRead(h, buffer.data(), 64, 3000), 0);
-        QVERIFY(m_rt.ClientTCPRead(h + 1000, buffer.data(), 64, 3000) < 0);
-        m_rt.DisconnectFromTCPServer(h);
+        QCOMPARE(m_runtime->BytesBuffered(h), 26);
+        QCOMPARE(m_runtime->ClientTCPRead(h, buffer.data(), 0, 3000), 0);
+        QCOMPARE(m_runtime->ClientTCPRead(h, buffer.data(), 64, 3000), 26);
+        QCOMPARE(m_runtime->ClientTCPRead(h, buffer.data(), 64, 3000), 0);
+        QVERIFY(m_runtime->ClientTCPRead(h + 1000, buffer.data(), 64, 3000) < 0);
+        m_runtime->DisconnectFromTCPServer(h);
     }
 
     // Data-ready fires once per arrival; a reader that left bytes behind asks for them again.
@@ -194,22 +196,30 @@ private slots:
         QVERIFY(PumpUntil([&] { return m_rec.Count(TCP_DATAREADY) == 1; }));
         PumpFor(0.2);
         QCOMPARE(m_rec.Count(TCP_DATAREADY), 1); // no second report by itself
-        QCOMPARE(m_rt.BytesBuffered(h), 36);
+        QCOMPARE(m_runtime->BytesBuffered(h), 36);
 
-        // Re-armed: several requests before the loop runs give one report, which is queued.
-        m_rec.readCount = 36;
-        m_rt.RequestDataReadyIfBuffered(h);
-        m_rt.RequestDataReadyIfBuffered(h);
+        // Several requests before the loop runs give one report, and it is queued (not reported
+        // from inside the request).
+        m_runtime->RequestDataReadyIfBuffered(h);
+        m_runtime->RequestDataReadyIfBuffered(h);
+        m_runtime->RequestDataReadyIfBuffered(h);
         QCOMPARE(m_rec.Count(TCP_DATAREADY), 1);
         PumpFor(0.2);
         QCOMPARE(m_rec.Count(TCP_DATAREADY), 2);
+        QCOMPARE(m_runtime->BytesBuffered(h), 36);
+
+        // Re-armed: the reader takes the bytes on the report.
+        m_rec.readCount = 36;
+        m_runtime->RequestDataReadyIfBuffered(h);
+        PumpFor(0.2);
+        QCOMPARE(m_rec.Count(TCP_DATAREADY), 3);
         QCOMPARE(m_rec.received, Pattern(36, 4));
 
         // Nothing buffered: nothing reported.
-        m_rt.RequestDataReadyIfBuffered(h);
+        m_runtime->RequestDataReadyIfBuffered(h);
         PumpFor(0.2);
-        QCOMPARE(m_rec.Count(TCP_DATAREADY), 2);
-        m_rt.DisconnectFromTCPServer(h);
+        QCOMPARE(m_rec.Count(TCP_DATAREADY), 3);
+        m_runtime->DisconnectFromTCPServer(h);
     }
 
     // A sensor that talks as soon as it is connected: its bytes are reported after the connect has
@@ -223,7 +233,7 @@ private slots:
         QVERIFY(PumpUntil([&] { return m_rec.received.size() == 36; }));
         QCOMPARE(m_rec.events.front().handle, h);
         QCOMPARE(m_rec.events.front().event, int(TCP_DATAREADY));
-        m_rt.DisconnectFromTCPServer(h);
+        m_runtime->DisconnectFromTCPServer(h);
     }
 
     void peerCloseReportsEvent2_data()
@@ -238,18 +248,18 @@ private slots:
         Peer peer;
         const unsigned h = Connect(peer);
         QVERIFY(h != 0);
-        QCOMPARE(m_rt.SetTCPDisconnectMode(h, mode), 0);
+        QCOMPARE(m_runtime->SetTCPDisconnectMode(h, mode), 0);
         peer.socket->disconnectFromHost();
         QVERIFY(PumpUntil([&] { return m_rec.Count(TCP_DISCONNECT) == 1; }));
         QCOMPARE(m_rec.events.back().handle, h);
         PumpFor(0.1);
         QCOMPARE(m_rec.Count(TCP_DISCONNECT), 1);
         if (mode == 0) {
-            QCOMPARE(m_rt.ClientTCPWrite(h, "x", 1, 3000), kTcpInvalidHandle);
-            QCOMPARE(m_rt.DisconnectFromTCPServer(h), kTcpInvalidHandle);
+            QCOMPARE(m_runtime->ClientTCPWrite(h, "x", 1, 3000), kTcpInvalidHandle);
+            QCOMPARE(m_runtime->DisconnectFromTCPServer(h), kTcpInvalidHandle);
         } else {
-            QCOMPARE(m_rt.ClientTCPWrite(h, "x", 1, 3000), kTcpNotConnected);
-            QCOMPARE(m_rt.DisconnectFromTCPServer(h), 0);
+            QCOMPARE(m_runtime->ClientTCPWrite(h, "x", 1, 3000), kTcpNotConnected);
+            QCOMPARE(m_runtime->DisconnectFromTCPServer(h), 0);
         }
     }
 
@@ -258,38 +268,69 @@ private slots:
         Peer peer;
         const unsigned h = Connect(peer);
         QVERIFY(h != 0);
-        QCOMPARE(m_rt.SetTCPDisconnectMode(h, 0), 0);
-        QCOMPARE(m_rt.DisconnectFromTCPServer(h), 0);
+        QCOMPARE(m_runtime->SetTCPDisconnectMode(h, 0), 0);
+        QCOMPARE(m_runtime->DisconnectFromTCPServer(h), 0);
         QVERIFY(PumpUntil([&] { return peer.socket->state() == QAbstractSocket::UnconnectedState; }));
         PumpFor(0.1);
         QCOMPARE(m_rec.Count(TCP_DISCONNECT), 0);
-        QVERIFY(m_rt.ClientTCPWrite(h, "x", 1, 3000) < 0);
+        QVERIFY(m_runtime->ClientTCPWrite(h, "x", 1, 3000) < 0);
 
         // The next conversation gets a handle of its own.
         Peer again;
         const unsigned h2 = Connect(again);
         QVERIFY(h2 != 0);
         QVERIFY(h2 != h);
-        m_rt.DisconnectFromTCPServer(h2);
+        m_runtime->DisconnectFromTCPServer(h2);
     }
 
-    // A handler that ends its own conversation (and one that ends it while the peer is closing)
-    // must not pull the socket from under the signal it runs in.
+    // A handler that ends its own conversation, even while the peer is closing it, runs inside
+    // the socket's own signal: the socket must outlive the handler (Qt goes on using it), and
+    // must be gone once events run again, even inside a nested wait.
     void handlerEndsItsOwnConversation()
     {
         Peer peer;
         const unsigned h = Connect(peer);
         QVERIFY(h != 0);
-        m_rec.also = [this](unsigned handle, int event) {
-            if (event == TCP_DATAREADY)
-                QCOMPARE(m_rt.DisconnectFromTCPServer(handle), 0);
+        QPointer<QTcpSocket> socket =
+            m_runtime->findChild<QTcpSocket*>(QStringLiteral("TCP conversation %1").arg(h));
+        QVERIFY(socket);
+        bool aliveAfterDisconnect = false;
+        m_rec.also = [&](unsigned handle, int event) {
+            if (event != TCP_DATAREADY)
+                return;
+            m_runtime->DisconnectFromTCPServer(handle);
+            PumpFor(0.1); // a handler that waits, as the recording loop does
+            aliveAfterDisconnect = !socket.isNull();
         };
         peer.Send(Pattern(36, 6));
         peer.socket->disconnectFromHost();
         QVERIFY(PumpUntil([&] { return m_rec.Count(TCP_DATAREADY) == 1; }));
-        PumpFor(0.2);
+        QVERIFY(aliveAfterDisconnect);
+        QVERIFY(PumpUntil([&] { return socket.isNull(); }));
+        PumpFor(0.1);
         QCOMPARE(m_rec.Count(TCP_DISCONNECT), 0);
-        QCOMPARE(m_rt.BytesBuffered(h), 0);
+        QCOMPARE(m_runtime->BytesBuffered(h), 0);
+    }
+
+    // A write that finds the conversation reset by the peer closes the socket inside the write;
+    // the handler still hears of it only from event processing, and once.
+    void peerResetFoundByWriteIsReportedFromTheEventLoop()
+    {
+        Peer peer;
+        const unsigned h = Connect(peer);
+        QVERIFY(h != 0);
+        QCOMPARE(m_runtime->SetTCPDisconnectMode(h, 0), 0);
+        // Unread bytes make the peer's close a reset.
+        QCOMPARE(m_runtime->ClientTCPWrite(h, "order", 5, 3000), 5);
+        ::usleep(20000);
+        peer.socket->abort();
+        ::usleep(20000);
+        m_runtime->ClientTCPWrite(h, "again", 5, 3000);
+        QVERIFY(m_rec.events.empty());
+        QVERIFY(PumpUntil([&] { return m_rec.Count(TCP_DISCONNECT) == 1; }));
+        PumpFor(0.1);
+        QCOMPARE(m_rec.Count(TCP_DISCONNECT), 1);
+        QCOMPARE(m_runtime->DisconnectFromTCPServer(h), kTcpInvalidHandle);
     }
 
     void connectToClosedPortFails()
@@ -301,8 +342,8 @@ private slots:
             port = probe.serverPort();
         }
         unsigned handle = 77;
-        QVERIFY(m_rt.ConnectToTCPServer(&handle, port, QStringLiteral("127.0.0.1"), m_rec.Handler(), 3000) <
-                0);
+        QVERIFY(m_runtime->ConnectToTCPServer(&handle, port, QStringLiteral("127.0.0.1"), m_rec.Handler(),
+                                              3000) < 0);
         QCOMPARE(handle, 77u);
         PumpFor(0.1);
         QVERIFY(m_rec.events.empty());
@@ -319,8 +360,9 @@ private slots:
     {
         QFETCH(int, port);
         unsigned handle = 77;
-        QCOMPARE(m_rt.ConnectToTCPServer(&handle, port, QStringLiteral("127.0.0.1"), m_rec.Handler(), 3000),
-                 kTcpInvalidPort);
+        QCOMPARE(
+            m_runtime->ConnectToTCPServer(&handle, port, QStringLiteral("127.0.0.1"), m_rec.Handler(), 3000),
+            kTcpInvalidPort);
         QCOMPARE(handle, 77u);
     }
 
@@ -351,8 +393,8 @@ private slots:
 
         unsigned handle = 77;
         const double start = Timer();
-        const int result = m_rt.ConnectToTCPServer(&handle, ntohs(address.sin_port),
-                                                   QStringLiteral("127.0.0.1"), m_rec.Handler(), 3000);
+        const int result = m_runtime->ConnectToTCPServer(&handle, ntohs(address.sin_port),
+                                                         QStringLiteral("127.0.0.1"), m_rec.Handler(), 3000);
         const double took = Timer() - start;
         for (int s : fillers)
             ::close(s);
