@@ -1,18 +1,36 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts the station in a demo program folder.
+# Installs what is missing, builds (Release), starts the sensor simulator with eight sensors and
+# the station in a demo program folder (build/demo, or DEMO_DIR) set up to record all eight.
+# Choose Recording > Start in the station. The simulator ends when the station does.
 # Without a display (no DISPLAY / WAYLAND_DISPLAY) the station runs under xvfb-run.
+#   DEMO_SECONDS=N  end the station after N seconds (for unattended checks; exit 0 if it ran
+#                   that long)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh demo
 
 demo=${DEMO_DIR:-$PWD/build/demo}
-mkdir -p "$demo"
-# The program's directory holds its own files: copy the program and its resource files there
-# (a symlink would make the link target's folder the program's directory).
-cp -f build/release/bin/station build/release/bin/*.uir "$demo/"
+sim_pid=$(bash scripts/demo-setup.sh build/release/bin "$demo")
+stop_simulator() { kill "$sim_pid" 2>/dev/null || true; }
+trap stop_simulator EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+echo "Sensor simulator running (pid $sim_pid):"
+grep '^sensor ' "$demo/sensor-sim.log" | sed 's/^/  /'
+echo "Station: $demo/station. Choose Recording > Start; data files go to $demo/data."
 
 run=("$demo/station")
-if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
+if [[ -n ${DEMO_SECONDS:-} ]]; then
+  run=(timeout "$DEMO_SECONDS" "${run[@]}")
+fi
+if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} ]]; then
   run=(xvfb-run -a -s "-screen 0 1280x1024x24" "${run[@]}")
 fi
-exec "${run[@]}"
+status=0
+"${run[@]}" || status=$?
+if [[ -n ${DEMO_SECONDS:-} && $status -eq 124 ]]; then
+  echo "The station ran for $DEMO_SECONDS s and was ended."
+  status=0
+fi
+exit "$status"

@@ -11,9 +11,12 @@
 #include "recording/SensorDisplay.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QStandardPaths>
+#include <QTemporaryFile>
 #include <cstdio>
 #include <cstdlib>
 
@@ -32,7 +35,25 @@ void StartUpMessageHandler(QtMsgType type, const QMessageLogContext&, const QStr
 }
 
 constexpr int kPageTop = 22;
+
+// Permission bits say nothing when the program runs as root, and a read-only mount ignores them:
+// only creating a file shows whether the folder takes our files.
+bool CanCreateFileIn(const QString& directory)
+{
+    QTemporaryFile probe(QDir(directory).filePath(QStringLiteral(".station-write-test-XXXXXX")));
+    return probe.open();
+}
 }  // namespace
+
+QString ProgramDirectory(const QString& applicationDirectory)
+{
+    if (CanCreateFileIn(applicationDirectory))
+        return applicationDirectory;
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (data.isEmpty() || !QDir().mkpath(data))
+        return applicationDirectory;
+    return data;
+}
 
 void InitAll(Station& st)
 {
@@ -87,9 +108,12 @@ int WinMain(int argc, char** argv)
     g_uiStarted = true;
     qInstallMessageHandler(nullptr);
 
-    const QString programDirectory = QCoreApplication::applicationDirPath();
+    QCoreApplication::setApplicationName(QStringLiteral("station"));
+    // The resource files lie beside the program (links followed); the station's own files go
+    // there too unless that folder is not writable, as for an installed copy.
+    const QString applicationDirectory = QCoreApplication::applicationDirPath();
     platform::QtPopups popups;
-    Station st(programDirectory, programDirectory, popups);
+    Station st(ProgramDirectory(applicationDirectory), applicationDirectory, popups);
     if (!st.LoadPanels())
         return -1;
     InitAll(st);

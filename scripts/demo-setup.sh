@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# Prepares a demo program folder and starts the sensor simulator for it; prints the simulator's
+# process id on stdout (stop it with kill). Used by demo.sh and by the demo test.
+#   demo-setup.sh BIN_DIR DEMO_DIR [LIFETIME_SECONDS]
+#
+# BIN_DIR holds a build's station, its three resource files, sensor-sim and station-democonfig.
+# DEMO_DIR receives a copy of the station and its resource files (a copy, not a symlink: the
+# program's directory is where the real file lies), "SerialPorts.ini" written by the simulator,
+# a fresh "StartupFile.cfg" and the folder data/ for the data files.
+# Eight sensors: 1-4 over TCP on 127.0.0.1 (free ports), 5-8 on pseudo-terminals mapped as COM 1-4.
+# With LIFETIME_SECONDS the simulator ends by itself after that time at the latest.
+set -euo pipefail
+bin=$(cd "$1" && pwd)
+demo=$2
+lifetime=${3:-}
+mkdir -p "$demo/data"
+demo=$(cd "$demo" && pwd)
+
+# Link kind and number, GF set value, GF spread of the simulator, tolerance in the station.
+# The simulator keeps GF within its spread about 95 % of the time: a tolerance equal to the
+# spread shows a red reading now and then, a narrower one (sensor 7) more often.
+sensors=(
+  "tcp 0 50 2 2"
+  "tcp 0 35 1.5 1.5"
+  "tcp 0 80 4 4"
+  "tcp 0 120 5 5"
+  "com 1 20 1 1"
+  "com 2 65 3 3"
+  "com 3 95 2.5 1.5"
+  "com 4 150 6 6"
+)
+
+# A simulator left over from an earlier demo in this folder holds its pseudo-terminals: end it.
+pidfile=$demo/sensor-sim.pid
+if [[ -s $pidfile ]]; then
+  old=$(<"$pidfile")
+  if [[ -r /proc/$old/cmdline ]] && tr '\0' ' ' <"/proc/$old/cmdline" | grep -q sensor-sim; then
+    kill "$old" 2>/dev/null || true
+  fi
+  rm -f "$pidfile"
+fi
+
+for file in station TenvikV47.uir TenvikConfV47.uir TenvikPWCtrlV47.uir; do
+  cp -f "$bin/$file" "$demo/$file"
+done
+
+args=()
+for s in "${sensors[@]}"; do
+  read -r kind number set spread _ <<<"$s"
+  if [[ $kind == tcp ]]; then
+    args+=(--tcp "$number" --gf "$set:$spread")
+  else
+    args+=(--pty --com "$number" --gf "$set:$spread")
+  fi
+done
+args+=(--write-ports "$demo/SerialPorts.ini")
+
+log=$demo/sensor-sim.log
+rm -f "$log" "$demo/SerialPorts.ini"
+launcher=()
+[[ -n $lifetime ]] && launcher=(timeout "$lifetime")
+# The simulator runs on after this script; its output goes to the log, not to our caller.
+"${launcher[@]}" "$bin/sensor-sim" "${args[@]}" >"$log" 2>&1 </dev/null &
+pid=$!
+echo "$pid" >"$pidfile"
+
+for _ in $(seq 200); do
+  grep -qx ready "$log" 2>/dev/null && break
+  if ! kill -0 "$pid" 2>/dev/null; then
+    echo "demo-setup: the sensor simulator did not start:" >&2
+    cat "$log" >&2
+    exit 1
+  fi
+  sleep 0.1
+done
+if ! grep -qx ready "$log"; then
+  echo "demo-setup: the sensor simulator is not ready after 20 s" >&2
+  kill "$pid" 2>/dev/null || true
+  exit 1
+fi
+
+# "sensor 1 tcp 127.0.0.1:40001" gives the port the station must connect to.
+specs=()
+i=0
+for s in "${sensors[@]}"; do
+  i=$((i + 1))
+  read -r kind number set _ tol <<<"$s"
+  if [[ $kind == tcp ]]; then
+    address=$(awk -v n="$i" '$1 == "sensor" && $2 == n && $3 == "tcp" { print $4 }' "$log")
+    [[ -n $address ]] || { echo "demo-setup: no TCP address for sensor $i" >&2; kill "$pid"; exit 1; }
+    specs+=("tcp:${address%:*}:${address##*:}:$set:$tol")
+  else
+    specs+=("com:$number:$set:$tol")
+  fi
+done
+if ! "$bin/station-democonfig" "$demo/StartupFile.cfg" "$demo/data" "${specs[@]}"; then
+  kill "$pid" 2>/dev/null || true
+  exit 1
+fi
+echo "$pid"
