@@ -54,6 +54,11 @@ struct DataFileSink {
     QString toolTipBefore;
     QLineEdit* statusLine = nullptr; // looked up once
 };
-using DataFileSinks = std::array<DataFileSink, 9>; // [1..8]; [0] unused
+struct DataFileSinks {
+    std::array<DataFileSink, 9> sensor; // [1..8]; [0] unused
+    // The last naming of the data files refused the start and told the operator why.
+    bool refusalShown = false;
+    DataFileSink& operator[](int n) { return sensor[size_t(n)]; }
+};
 
 } // namespace recording

@@ -88,12 +88,26 @@ void CountLineNotWritten(app::Station& st, int n)
     status->setToolTip(QStringLiteral("%1 data line(s) not written.").arg(sink.linesNotWritten));
 }
 
+void Refuse(app::Station& st, const QString& message)
+{
+    if (StartStopped(st))
+        return;
+    st.popups.MessagePopup(kAttention, message);
+    st.dataFiles.refusalShown = true;
+}
+
 } // namespace
+
+bool OutputPathRefusalShown(const app::Station& st)
+{
+    return st.dataFiles.refusalShown;
+}
 
 int InitOutputPath(app::Station& st)
 {
     auto& rec = st.rec;
     const config::OutputFileSettings& out = st.config.output;
+    st.dataFiles.refusalShown = false;
     if (rec.saveData == 0) {
         for (int n = 1; n <= config::kSensors; ++n)
             rec.recordFileNameSens[n] = QStringLiteral("Data saving is disabled");
@@ -106,8 +120,7 @@ int InitOutputPath(app::Station& st)
         if (enabled[n])
             names[n] = SensorPageName(st, n);
     if (const QString refusal = CheckNames(st, enabled, names); !refusal.isEmpty()) {
-        if (!StartStopped(st))
-            st.popups.MessagePopup(kAttention, refusal);
+        Refuse(st, refusal);
         return 0;
     }
 
@@ -131,8 +144,7 @@ int InitOutputPath(app::Station& st)
         if (enabled[n])
             paths[n] = SensorFilePath(st.file_name, names[n], out.fileExtension);
     if (const QString refusal = CheckDataFilePaths(paths, enabled); !refusal.isEmpty()) {
-        if (!StartStopped(st))
-            st.popups.MessagePopup(kAttention, refusal);
+        Refuse(st, refusal);
         return 0;
     }
 

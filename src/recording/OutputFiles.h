@@ -13,6 +13,10 @@ namespace recording {
 // dialog cancelled, or the overwrite question answered No.
 int InitOutputPath(app::Station& st);
 
+// True when the last InitOutputPath refused the start with a message of its own (a name with a
+// refused sign, two sensors in one file, a path too long): the Start command then adds none.
+bool OutputPathRefusalShown(const app::Station& st);
+
 // Creates every enabled sensor's data file with its header. 1: all created, or saving disabled;
 // 0 at the first file that cannot be created or written, or when the output directory is not an
 // absolute path.

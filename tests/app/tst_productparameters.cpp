@@ -108,7 +108,7 @@ void TestProductParameters::initProductParameters_data()
 
     texts = none;
     texts[4] = QString("tab") + QChar(9);
-    values = old;  // parameters 1-4 are disabled, so empty; 6-10 are not reached
+    values = old; // parameters 1-4 are disabled, so empty; 6-10 are not reached
     values[0] = values[1] = values[2] = values[3] = "";
     values[4] = texts[4];
     QTest::newRow("fixed parameter with a control character")
@@ -203,7 +203,9 @@ void TestProductParameters::committedFieldUpdatesSettings()
     QVERIFY(f.Start());
     app::Station& st = f.st();
     app::WireProductParameters(st);
+    Enable(st, 4)->click(); // a disabled parameter's field is dimmed
     QLineEdit* field = Text(st, 4);
+    QVERIFY(field->isEnabled());
     field->clear();
     QTest::keyClicks(field, "Lot 12");
     QTest::keyClick(field, Qt::Key_Return);
@@ -229,6 +231,8 @@ void TestProductParameters::refusedCommitWarnsOnce()
     QDialog* dialog = st.panels.prodparaconfpanel;
     dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    Enable(st, 2)->click();
+    Enable(st, 3)->click();
     QLineEdit* field = Text(st, 2);
     QLineEdit* other = Text(st, 3);
     field->setFocus();

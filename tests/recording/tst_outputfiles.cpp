@@ -158,6 +158,7 @@ void TestOutputFiles::manualPathCancelled()
     r.f.popups.CancelNext("file");
     QCOMPARE(recording::InitOutputPath(st), 0);
     QCOMPARE(st.rec.recordFileNameSens[1], QString("previous path"));
+    QVERIFY(!recording::OutputPathRefusalShown(st));
 }
 
 void TestOutputFiles::existingFiles_data()
@@ -181,6 +182,7 @@ void TestOutputFiles::existingFiles()
     QVERIFY(WriteFile(r.InOut("_S3.dat"), "sensor 3 does not record"));
     r.f.popups.AnswerConfirm(yes);
     QCOMPARE(recording::InitOutputPath(st), yes ? 1 : 0);
+    QVERIFY(!recording::OutputPathRefusalShown(st));
     QCOMPARE(r.f.popups.shown().size(), 1);
     QCOMPARE(r.f.popups.shown()[0].kind, QString("confirm"));
     QCOMPARE(r.f.popups.shown()[0].title, QString("ATTENTION!"));
@@ -252,7 +254,8 @@ void TestOutputFiles::refusedStarts()
     QCOMPARE(recording::InitOutputPath(st), 0);
     message.replace("OUT", r.out);
     QCOMPARE(r.f.popups.messages(), QStringList{"ATTENTION!|" + message});
-    QCOMPARE(r.f.popups.shown().size(), 1); // no question, no dialog
+    QCOMPARE(r.f.popups.shown().size(), 1);         // no question, no dialog
+    QVERIFY(recording::OutputPathRefusalShown(st)); // the Start command adds no message of its own
     for (int n = 1; n <= 8; ++n)
         QCOMPARE(st.rec.recordFileNameSens[n], QString("previous"));
 
