@@ -14,7 +14,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <fcntl.h>
 #include <functional>
 #include <memory>
@@ -223,6 +225,7 @@ private slots:
     void tcpNewClientReplacesOld();
     void ptyDataFrames();
     void ptyReopenedAfterClose();
+    void channelValues();
     void streaming_data();
     void streaming();
     void backsOffWhenNotRead();
@@ -316,6 +319,43 @@ void TstSensorSim::ptyReopenedAfterClose()
     client->send(Order(5));
     QVERIFY(client->waitFor(72));
     QCOMPARE(Decode(client->in.mid(36)).dataChRef, quint16(1));
+}
+
+// GF wanders around the set value, mostly inside the spread and now and then outside it; the
+// other channels stay plausible.
+void TstSensorSim::channelValues()
+{
+    sim::SensorSimulator s;
+    SensorConfig c = Config(Link::Tcp);
+    c.rateHz = 0;
+    c.gfSet = 120.0;
+    c.gfSpread = 1.5;
+    QVERIFY(s.start({c}));
+    auto client = Connect(s, 0);
+    QVERIFY(client);
+    client->send(Order(50, 1));
+    QVERIFY(client->waitFor(5000 * 36, 10000));
+    client->send(Order(50, 0));
+
+    int outside = 0;
+    double sum = 0;
+    double lowest = 1e9, highest = -1e9;
+    for (int i = 0; i < 5000; ++i) {
+        const comm::SensorReading r = Decode(client->in.mid(i * 36, 36));
+        const double gf = r.dataGfDouble;
+        sum += gf;
+        lowest = std::min(lowest, gf);
+        highest = std::max(highest, gf);
+        if (std::abs(gf - 120.0) > 1.5)
+            ++outside;
+        QVERIFY(std::abs(r.dataGfRaw / 10.0 - gf) < 1.0);
+        QVERIFY2(r.dataTemp >= 295 && r.dataTemp <= 305, qPrintable(QString::number(r.dataTemp)));
+        QVERIFY(r.dataPP > 0 && r.dataPPDouble < 10.0);
+        QVERIFY(r.dataChDir > 0 && r.dataChDif > 0 && r.dataNorm > 0 && r.dataInt > 0 && r.dataVec > 0);
+    }
+    QVERIFY2(std::abs(sum / 5000 - 120.0) < 0.5, qPrintable(QString::number(sum / 5000)));
+    QVERIFY2(outside > 25 && outside < 1000, qPrintable(QString::number(outside))); // 0.5 % .. 20 %
+    QVERIFY(highest - lowest > 2.0);                                                // it moves
 }
 
 void TstSensorSim::streaming_data()

@@ -255,7 +255,7 @@ void Sensor::startStreaming()
     backedOff_ = false;
     streamClock_.start();
     streamedSinceBase_ = 0;
-    const int interval = cfg_.rateHz > 0 ? std::clamp(int(1000.0 / cfg_.rateHz), 1, 1000) : 0;
+    const int interval = cfg_.rateHz > 0 ? int(std::clamp(1000.0 / cfg_.rateHz, 1.0, 1000.0)) : 0;
     streamTimer_.start(interval);
 }
 
@@ -278,13 +278,13 @@ void Sensor::streamTick()
         streamTimer_.stop();
         return;
     }
-    qint64 due = kMaxBatch;
+    double due = kMaxBatch;
     if (cfg_.rateHz > 0) {
         const double elapsed = double(streamClock_.nsecsElapsed()) / 1e9;
-        due = qint64(elapsed * cfg_.rateHz) + 1 - qint64(streamedSinceBase_);
+        due = std::floor(elapsed * cfg_.rateHz) + 1 - double(streamedSinceBase_);
     }
-    if (due > 0)
-        sendDataFrames(int(std::min<qint64>(due, kMaxBatch)), true);
+    if (due >= 1)
+        sendDataFrames(int(std::min<double>(due, kMaxBatch)), true);
 }
 
 void Sensor::resumeIfDrained()
