@@ -3,8 +3,10 @@
 #include "config/IniStore.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSerialPort>
 #include <algorithm>
+#include <cstdint>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>

@@ -13,6 +13,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -372,6 +374,44 @@ private slots:
         QCOMPARE(rt.CloseCom(1), 0);
         QCOMPARE(Open(rt, 2), 0);
         QVERIFY(rt.LastOpenError(2).isEmpty());
+    }
+
+    // A device the user may not open names the fix. Run as an unprivileged user in a child
+    // process, since root opens everything.
+    void permissionDeniedNamesTheDialoutGroup()
+    {
+        if (::geteuid() != 0)
+            QSKIP("needs root to switch to an unprivileged user");
+        Pty pty;
+        QVERIFY(::fchmod(pty.slave, 0600) == 0);
+        int pipeFds[2];
+        QVERIFY(::pipe(pipeFds) == 0);
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            ::close(pipeFds[0]);
+            int status = 1;
+            if (::setgid(65534) == 0 && ::setuid(65534) == 0) {
+                // The device is named directly: that user cannot read our temporary folder.
+                SerialRuntime rt(m_dir.path());
+                const int opened = rt.OpenComConfig(3, pty.path, 19200, 0, 8, 1, 1024, 1024);
+                const QByteArray text =
+                    (opened < 0 ? rt.LastOpenError(3) : QStringLiteral("opened")).toUtf8();
+                status = ::write(pipeFds[1], text.constData(), size_t(text.size())) == text.size() ? 0 : 1;
+            }
+            ::_exit(status);
+        }
+        ::close(pipeFds[1]);
+        QByteArray text;
+        char chunk[512];
+        ssize_t n;
+        while ((n = ::read(pipeFds[0], chunk, sizeof chunk)) > 0)
+            text.append(chunk, n);
+        ::close(pipeFds[0]);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        QVERIFY2(text.contains("permission denied") && text.contains("dialout"), text.constData());
     }
 
     // The far end goes away (an unplugged adapter): the port closes on the first error instead of
