@@ -51,12 +51,24 @@ void ReceiveData(app::Station& st, int n, unsigned handle)
     link.bytesToRead = missing - std::clamp(got, 0, missing);
 }
 
+// The busy cursor while a connect blocks (a tool without a window has no cursor to change).
 class BusyCursor {
 public:
-    BusyCursor() { QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
-    ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
+    BusyCursor() : m_gui(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr)
+    {
+        if (m_gui)
+            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    }
+    ~BusyCursor()
+    {
+        if (m_gui)
+            QGuiApplication::restoreOverrideCursor();
+    }
     BusyCursor(const BusyCursor&) = delete;
     BusyCursor& operator=(const BusyCursor&) = delete;
+
+private:
+    bool m_gui;
 };
 
 int ValidPort(long value)

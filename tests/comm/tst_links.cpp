@@ -5,10 +5,17 @@
 #include "comm/SensorLinks.h"
 #include "config/ConfigModel.h"
 
+#include <QCursor>
+#include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QTcpServer>
 #include <QTest>
+#include <QTimer>
+#include <arpa/inet.h>
 #include <cstring>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -42,6 +49,7 @@ private slots:
     void baudRateCodes();
     void serialOpenFailureShowsReason();
     void refusedConnectClearsOnlyThatSensor();
+    void connectTimesOutWithBusyCursor();
     void peerClosingDropsTheSensor();
     void ownClosesDoNotDropSensors_data();
     void ownClosesDoNotDropSensors();
@@ -141,6 +149,63 @@ void TestLinks::refusedConnectClearsOnlyThatSensor()
     QCOMPARE(f.st().links.sensor[4].enableSensor, 1);
     QCOMPARE(f.Link(4).tcpcon, int16_t(0));
     QCOMPARE(f.Link(0).tcpcon, int16_t(0));
+}
+
+// A listener on 127.0.0.1 that never accepts and whose backlog is full: a connect to it hangs.
+struct FullListener {
+    int listener = -1;
+    std::vector<int> clients;
+    quint16 port = 0;
+    bool Open()
+    {
+        listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (::bind(listener, reinterpret_cast<sockaddr*>(&a), len) != 0 || ::listen(listener, 0) != 0 ||
+            ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+            return false;
+        port = ntohs(a.sin_port);
+        for (int i = 0; i < 4; ++i) {
+            const int c = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            ::connect(c, reinterpret_cast<sockaddr*>(&a), sizeof a);
+            clients.push_back(c);
+        }
+        return true;
+    }
+    ~FullListener()
+    {
+        for (int c : clients)
+            ::close(c);
+        if (listener >= 0)
+            ::close(listener);
+    }
+};
+
+// The connect gives up after its 3000 ms, the window stays live meanwhile under the busy cursor.
+void TestLinks::connectTimesOutWithBusyCursor()
+{
+    CommFixture f;
+    QVERIFY(f.Start());
+    FullListener full;
+    QVERIFY(full.Open());
+    f.UseTcp(5, full.port);
+    f.Address(5);
+    int cursorSeen = -1;
+    QTimer::singleShot(1000, [&] {
+        const QCursor* c = QGuiApplication::overrideCursor();
+        cursorSeen = c ? int(c->shape()) : -2;
+    });
+    QElapsedTimer clock;
+    clock.start();
+    InitTCP_IP(f.st());
+    const qint64 ms = clock.elapsed();
+    QCOMPARE(f.Link(5).tcpcon, int16_t(0));
+    QCOMPARE(f.st().links.sensor[5].enableSensor, 0);
+    QCOMPARE(cursorSeen, int(Qt::WaitCursor));
+    QVERIFY(!QGuiApplication::overrideCursor());
+    QVERIFY2(ms >= 2900 && ms < 5000, qPrintable(QString::number(ms)));
 }
 
 void TestLinks::peerClosingDropsTheSensor()
