@@ -52,7 +52,8 @@ bool PrepareRecording(app::Station& st)
     if (Stopped(st))
         return false;
     if (InitOutputPath(st) != 1) {
-        if (!Stopped(st))
+        // A refused name or path has been explained already: one message per refused start.
+        if (!Stopped(st) && !OutputPathRefusalShown(st))
             st.popups.MessagePopup(
                 QStringLiteral("ATTENTION!"),
                 QStringLiteral("No file name or an existing file name was selected. \nRecording will not be done."));
