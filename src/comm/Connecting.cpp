@@ -2,12 +2,12 @@
 
 #include "app/ControlNames.h"
 #include "app/Station.h"
+#include "comm/Acquisition.h"
 #include "comm/CommandExchange.h"
 #include "comm/SensorLinks.h"
 #include "platform/Panels.h"
 
 #include <QLineEdit>
-#include <QMainWindow>
 #include <cstring>
 
 namespace comm {
@@ -23,12 +23,6 @@ bool StartStopped(const app::Station& st)
 QLineEdit* PageField(app::Station& st, const char* base, int n)
 {
     return platform::Ctrl<QLineEdit>(st.SensorPage(n), names::N(base, n));
-}
-
-void ShowNoData(app::Station& st, int n)
-{
-    PageField(st, names::noDataSens, n)->setVisible(true);
-    platform::Ctrl<QLineEdit>(st.panels.mainpanel, names::N(names::mainNoDataSens, n))->setVisible(true);
 }
 
 // Opens sensor n's link and asks for its identification; true when the 36 bytes came.
@@ -68,7 +62,7 @@ int EstablishConnectionToSensors(app::Station& st)
             status->setText(IdentificationText(st.proto.version));
         } else {
             status->setText(QStringLiteral("CONNECTION FAILURE"));
-            ShowNoData(st, n);
+            ShowNoData(st, n, true);
             if (StartStopped(st))
                 return 0;
             const QString name = PageField(st, names::nameSens, n)->text();
