@@ -18,11 +18,11 @@ demo=$(cd "$demo" && pwd)
 
 # Link kind and number, GF set value, GF spread of the simulator, tolerance in the station.
 # The simulator keeps GF within its spread about 95 % of the time: a tolerance equal to the
-# spread shows a red reading now and then, a narrower one (sensor 7) more often.
+# spread shows a red reading now and then, a narrower one (sensors 3 and 7) more often.
 sensors=(
   "tcp 0 50 2 2"
   "tcp 0 35 1.5 1.5"
-  "tcp 0 80 4 4"
+  "tcp 0 80 4 3"
   "tcp 0 120 5 5"
   "com 1 20 1 1"
   "com 2 65 3 3"

@@ -3,6 +3,7 @@
 #   deps.sh build   - to build and run the program
 #   deps.sh test    - also what the tests and the fuzz targets need
 #   deps.sh demo    - also a virtual display for machines without one
+#   deps.sh screenshot - also what scripts/screenshot.sh drives the station with
 set -euo pipefail
 
 build=(cmake g++ ninja-build ccache pkg-config
@@ -11,11 +12,13 @@ build=(cmake g++ ninja-build ccache pkg-config
        fonts-dejavu-core fonts-liberation2)
 test=(poppler-utils clang libclang-rt-14-dev libfuzzer-14-dev)
 demo=(xvfb xauth)
+screenshot=(xdotool imagemagick)
 
 wanted=("${build[@]}")
 case "${1:-build}" in
   test) wanted+=("${test[@]}") ;;
   demo) wanted+=("${demo[@]}") ;;
+  screenshot) wanted+=("${demo[@]}" "${screenshot[@]}") ;;
   all) wanted+=("${test[@]}" "${demo[@]}") ;;
 esac
 
