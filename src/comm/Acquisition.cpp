@@ -48,8 +48,14 @@ void WriteOrderToSensors(app::Station& st)
         } else {
             SensorLink& link = st.links.link[n];
             link.bytesToRead = kFrameBytes;
-            if (link.tcpcon == 1)
-                st.tcp.ClientTCPWrite(link.tcp_hconversation, st.proto.szWriteBuf, kFrameBytes, kWriteTimeoutMs);
+            if (link.tcpcon != 1)
+                continue;
+            // Like the serial queue flush: a late answer or extra bytes from the last pass must
+            // not become the start of this pass's reply. Triggered recording keeps what the
+            // sensors already sent.
+            if (!Triggered(st))
+                DiscardWaiting(st, n);
+            st.tcp.ClientTCPWrite(link.tcp_hconversation, st.proto.szWriteBuf, kFrameBytes, kWriteTimeoutMs);
         }
     }
 }

@@ -32,17 +32,6 @@ bool Addressed(const app::Station& st)
     return st.links.aktSensor >= 0 && st.links.aktSensor < kLinks;
 }
 
-// Bytes still waiting in the link from before the request (frames that were on their way when
-// the stop order went out) would be taken for the answer; the serial path empties its input
-// queue for the same reason.
-void DiscardWaiting(app::Station& st, unsigned handle)
-{
-    char scratch[kBufferBytes];
-    while (st.tcp.BytesBuffered(handle) > 0)
-        if (st.tcp.ClientTCPRead(handle, scratch, kBufferBytes, 0) <= 0)
-            break;
-}
-
 void ShowOutcome(app::Station& st)
 {
     QString text = QStringLiteral("TIMEOUT");
@@ -86,7 +75,7 @@ void IdentifyTcp(app::Station& st)
     SensorLink& link = l.link[size_t(n)];
     const bool write = MayWrite(st, n);
     if (write)
-        DiscardWaiting(st, link.tcp_hconversation);
+        DiscardWaiting(st, n);
     for (int i = 0; i < kLinks; ++i)
         l.link[size_t(i)].bytesToRead = kFrameBytes;
     ArmLink(st, n);

@@ -217,6 +217,15 @@ int ClientTCPCB_Sensor(app::Station& st, int n, unsigned handle, int event, int 
     return 0;
 }
 
+void DiscardWaiting(app::Station& st, int n)
+{
+    const unsigned handle = st.links.link[size_t(n)].tcp_hconversation;
+    char scratch[kBufferBytes];
+    while (st.tcp.BytesBuffered(handle) > 0)
+        if (st.tcp.ClientTCPRead(handle, scratch, kBufferBytes, 0) <= 0)
+            break;
+}
+
 void ArmLink(app::Station& st, int n)
 {
     if (!IsLink(n))

@@ -34,6 +34,10 @@ int ClientTCPCB_Sensor(app::Station& st, int n, unsigned handle, int event, int 
 // from the event loop, without waiting for new ones.
 void ArmLink(app::Station& st, int n);
 
+// Throws away what already waits in link n's socket: bytes from before an order (an answer that
+// came late, extra bytes after a frame) would otherwise be taken for the start of its reply.
+void DiscardWaiting(app::Station& st, int n);
+
 // The baud rate of a code 0-4; any other code gives 19200.
 long BaudRateOfCode(int code);
 // A TCP port taken from its text: 1-65535, or 0 when the text gives no usable port (out of

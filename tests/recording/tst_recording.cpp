@@ -137,6 +137,7 @@ class TestRecording : public QObject {
     Q_OBJECT
 private slots:
     void countedIntervalRecordingWritesEachPass();
+    void extraBytesDoNotShiftTheNextReply();
     void endlessRecordingRunsUntilStop();
     void pauseHoldsAndContinueGoesOn();
     void stopDuringPauseEndsAtOnce();
@@ -163,6 +164,19 @@ void TestRecording::countedIntervalRecordingWritesEachPass()
             QCOMPARE(fields.size(), 5);  // date, time, CH_REF, GF, TEMP
         QCOMPARE(rig.Status(n), QStringLiteral("SIM %1").arg(n));
     }
+}
+
+void TestRecording::extraBytesDoNotShiftTheNextReply()
+{
+    Rig rig;
+    // The sensor sends 4 bytes too many after every frame (a serial sensor's extra bytes go with
+    // the queue flush before each order).
+    QVERIFY(rig.Start({{sim::Link::Tcp, sim::Fault::Overlong, 4}}, 0, 1, 3));
+    rig.Choose(Item::Start);
+    const auto lines = rig.DataLines(1);
+    QCOMPARE(Sequence(lines), (QList<int>{0, 1, 2}));
+    for (const QByteArrayList& fields : lines)
+        QVERIFY2(fields.value(4).toInt() >= 250 && fields.value(4).toInt() <= 350, fields.join('\t').constData());
 }
 
 void TestRecording::endlessRecordingRunsUntilStop()
