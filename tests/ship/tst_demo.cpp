@@ -43,7 +43,9 @@ bool ReadDataFile(const QString& path, QList<QByteArray>* header, QList<QByteArr
     if (!all.endsWith("\r\n"))
         return false;
     bool inData = false;
-    for (const QByteArray& line : all.chopped(2).split('\n')) {
+    QList<QByteArray> split = all.split('\n');
+    split.removeLast(); // after the last line end
+    for (const QByteArray& line : split) {
         if (!line.endsWith('\r'))
             return false;
         const QByteArray text = line.chopped(1);
