@@ -6,6 +6,7 @@
 #include "platform/Panels.h"
 
 #include <QComboBox>
+#include <QCompleter>
 #include <QDir>
 #include <QLineEdit>
 #include <QSignalBlocker>
@@ -46,6 +47,10 @@ void InitIpComboBox(app::Station& st)
     box->setPalette(palette);
     if (box->lineEdit())
         box->lineEdit()->setPalette(palette);
+    // The field completes typed text from the list, but letter case counts: "host" typed with
+    // "Host" in the list is a new entry, not the old one.
+    if (QCompleter* completer = box->completer())
+        completer->setCaseSensitivity(Qt::CaseSensitive);
 
     st.ipHistory = ReadIpHistoryFile(IpComboBoxFileName(st));
     const QSignalBlocker block(box);

@@ -84,6 +84,7 @@ private slots:
     void helpTexts_data();
     void helpTexts();
     void historyFileAfterCommits();
+    void typedAddressIsTakenAsTyped();
     void historyLoadedAtStartUp();
 };
 
@@ -423,6 +424,24 @@ void TestConnectionDialog::historyFileAfterCommits()
     QCOMPARE(st.ipHistory.first(), QString(99, 'h'));
     QCOMPARE(ReadAll(file).size(), 1020);
     QCOMPARE(ReadAll(file).left(102), Record(QString(99, 'h')));
+}
+
+// The field completes from the list, but never turns a typed address into an entry that differs
+// in letter case; an address typed exactly as an older entry is committed once.
+void TestConnectionDialog::typedAddressIsTakenAsTyped()
+{
+    StationFixture f;
+    QVERIFY(f.Start());
+    app::Station& st = f.st();
+    auto* box = Conf<QComboBox>(st, names::confIpAddress);
+    for (const char* address : {"Gauge-Host", "10.0.0.1", "10.0.0.2"})
+        Type(box->lineEdit(), QString::fromLatin1(address));
+    Type(box->lineEdit(), QStringLiteral("gauge-host"));
+    QCOMPARE(st.ipHistory, (QStringList{"gauge-host", "10.0.0.2", "10.0.0.1", "Gauge-Host"}));
+    QCOMPARE(st.links.ipBuf, QStringLiteral("gauge-host"));
+    Type(box->lineEdit(), QStringLiteral("10.0.0.1"));
+    QCOMPARE(st.ipHistory, (QStringList{"10.0.0.1", "gauge-host", "10.0.0.2", "Gauge-Host"}));
+    QCOMPARE(box->currentText(), QStringLiteral("10.0.0.1"));
 }
 
 void TestConnectionDialog::historyLoadedAtStartUp()

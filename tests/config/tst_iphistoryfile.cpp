@@ -60,6 +60,8 @@ void TestIpHistoryFile::read_data()
     // Lines of other lengths are read line by line; only the count limits them.
     QTest::newRow("short lines, LF only") << QByteArray("h1\nh2\n") + QByteArray(200, ' ') + "\n"
                                           << QStringList{"h1", "h2"};
+    QTest::newRow("short lines, CR LF") << QByteArray("h1\r\nh2\r\n") + QByteArray(200, ' ') + "\r\n"
+                                        << QStringList{"h1", "h2"};
     // A line over 100 bytes: the rest of it is dropped, it does not become the next entry.
     QTest::newRow("over-long line") << QByteArray(150, 'x') + "\r\n" + Record("next")
                                     << QStringList{QString(99, 'x'), "next"};
