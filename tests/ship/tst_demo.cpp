@@ -121,7 +121,10 @@ void TestDemo::recordingWritesLinesForAllEightSensors()
     st.config.record.recordMode = 0;
     st.config.record.recordValues = 3;
     st.menus->Action(app::Item::Start)->trigger();
-    QCOMPARE(popups.shown().size(), 0);
+    QStringList shown;
+    for (const platform::ScriptedPopups::Shown& popup : popups.shown())
+        shown << popup.title + QLatin1Char('|') + popup.text;
+    QCOMPARE(shown, QStringList());
 
     const QStringList files = QDir(dataDir).entryList({QStringLiteral("*.dat")}, QDir::Files, QDir::Name);
     QCOMPARE(files.size(), 8);
