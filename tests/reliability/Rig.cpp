@@ -149,15 +149,24 @@ QString Rig::DataFile(int n) const
 
 QList<QByteArrayList> Rig::DataLines(int n, int* torn) const
 {
+    return LinesOf(DataFile(n), true, torn);
+}
+
+QList<QByteArrayList> Rig::LinesOf(const QString& path, bool header, int* torn)
+{
     QList<QByteArrayList> out;
     int bad = 0;
-    QFile file(DataFile(n));
+    QFile file(path);
     if (file.open(QIODevice::ReadOnly)) {
         const QByteArray all = file.readAll();
-        const qsizetype titles = all.indexOf("Date\tTime\t");
-        const qsizetype start = titles < 0 ? -1 : all.indexOf("\r\n", titles);
-        if (start >= 0) {
-            QByteArrayList lines = all.mid(start + 2).split('\n');
+        qsizetype start = 0;
+        if (header) {
+            const qsizetype titles = all.indexOf("Date\tTime\t");
+            start = titles < 0 ? -1 : all.indexOf("\r\n", titles);
+            start = start < 0 ? all.size() : start + 2;
+        }
+        if (start < all.size()) {
+            QByteArrayList lines = all.mid(start).split('\n');
             if (lines.constLast().isEmpty())
                 lines.removeLast();
             else

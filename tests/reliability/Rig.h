@@ -75,6 +75,8 @@ public:
     // The data lines of sensor n's file split into fields. `torn` (if given) receives the number of
     // lines that are not whole: not ended by CR LF, or without kLineFields fields.
     QList<QByteArrayList> DataLines(int n, int* torn = nullptr) const;
+    // The same for the file at `path`; `header`: the lines begin after the column titles.
+    static QList<QByteArrayList> LinesOf(const QString& path, bool header, int* torn = nullptr);
     static QList<int> Sequence(const QList<QByteArrayList>& lines); // CH_REF of each line
 
     bool IdleMenus();
