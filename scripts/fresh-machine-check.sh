@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Checks the README's commands on a fresh Debian 12: makes a new root with debootstrap (from the
 # mirror this machine's apt uses), clones the repository into it and runs inside it (chroot) the
-# demo under a virtual display for a limited time, then the test command. Not part of CI; needs
+# demo under a virtual display for a limited time, then the test command. Then the Debian package
+# built there is installed into a second fresh root and started offscreen. Not part of CI; needs
 # root and takes a while (packages, two builds, every test, the fuzz runs).
 #   fresh-machine-check.sh [ROOT_DIR]      default /var/tmp/station-fresh (made anew)
 #   DEMO_SECONDS=120  how long the demo's station must keep running
 #   FUZZ_SECONDS=30   passed on to the test command
-# Prints "fresh machine: demo PASS|FAIL, tests PASS|FAIL" at the end; exit 0 only if both pass.
+# Prints "fresh machine: demo PASS|FAIL, tests PASS|FAIL, package PASS|FAIL" at the end; exit 0
+# only if all pass.
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 root=${1:-/var/tmp/station-fresh}
@@ -36,7 +38,9 @@ unmount_all() {
   # Whatever still runs inside the new root (a simulator, a virtual display) was started by this
   # check: end exactly those processes, found by their root folder.
   for proc in /proc/[0-9]*; do
-    [[ $(readlink "$proc/root" 2>/dev/null) == "$root" ]] && kill "${proc#/proc/}" 2>/dev/null || true
+    case $(readlink "$proc/root" 2>/dev/null) in
+      "$root" | "$root-clean") kill "${proc#/proc/}" 2>/dev/null || true ;;
+    esac
   done
   sleep 1
   for ((i = ${#mounts[@]} - 1; i >= 0; i--)); do
@@ -45,11 +49,12 @@ unmount_all() {
 }
 trap unmount_all EXIT
 
-if findmnt -rn -o TARGET | grep -q "^$root/"; then
+if findmnt -rn -o TARGET | grep -Eq "^$root(-clean)?/"; then
   echo "fresh-machine-check: something is still mounted under $root; unmount it first" >&2
   exit 1
 fi
-rm -rf --one-file-system "$root"
+clean=$root-clean
+rm -rf --one-file-system "$root" "$clean"
 mkdir -p "$root"
 echo "== debootstrap bookworm into $root"
 debootstrap --variant=minbase bookworm "$root" "$mirror" >"$root.debootstrap.log" 2>&1 ||
@@ -60,6 +65,8 @@ rm -f "$root/etc/apt/sources.list"
 cp /etc/apt/sources.list.d/*.sources "$root/etc/apt/sources.list.d/" 2>/dev/null ||
   echo "deb $mirror bookworm main" >"$root/etc/apt/sources.list"
 cp -L /etc/resolv.conf "$root/etc/resolv.conf"
+# A second untouched root for installing the package.
+cp -a "$root" "$clean"
 
 # A fresh clone of what is committed.
 git clone -q --no-hardlinks "$repo" "$root/root/station"
@@ -71,7 +78,12 @@ mount --bind /dev/pts "$root/dev/pts" && mounts+=("$root/dev/pts")
 mkdir -p "$root/dev/shm"
 
 inside() {
-  chroot "$root" /usr/bin/env -i HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+  in_root "$root" "$@"
+}
+in_root() {
+  local dir=$1
+  shift
+  chroot "$dir" /usr/bin/env -i HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
     LANG=C.UTF-8 TERM=dumb CI=true "$@"
 }
 
@@ -91,5 +103,17 @@ if inside bash -c "cd /root/station && FUZZ_SECONDS=$fuzz_seconds timeout 7200 b
 fi
 tail -n 25 "$root.test.log"
 
-echo "fresh machine: demo $demo, tests $tests"
-[[ $demo == PASS && $tests == PASS ]]
+package=FAIL
+echo "== package, log: $root.package.log"
+mount -t proc proc "$clean/proc" && mounts+=("$clean/proc")
+if inside bash -c "cd /root/station/build/release && cpack -G DEB" >"$root.package.log" 2>&1 &&
+   cp "$root"/root/station/build/release/station_*.deb "$clean/root/" &&
+   in_root "$clean" bash -c 'apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq ./root/station_*.deb &&
+     sensor-sim --help >/dev/null && cd /tmp && QT_QPA_PLATFORM=offscreen timeout 10 station; [[ $? -eq 124 ]]' \
+     >>"$root.package.log" 2>&1; then
+  package=PASS
+fi
+tail -n 5 "$root.package.log"
+
+echo "fresh machine: demo $demo, tests $tests, package $package"
+[[ $demo == PASS && $tests == PASS && $package == PASS ]]
