@@ -1,15 +1,11 @@
 #include "app/PasswordFile.h"
 
+#include "config/AtomicFile.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 #include <algorithm>
-#include <filesystem>
 #include <random>
-#include <system_error>
-#ifdef Q_OS_UNIX
-#include <unistd.h>
-#endif
 
 namespace app {
 
@@ -149,25 +145,7 @@ QByteArray FormatPasswordFile(const QString& password, const QString& flag, uint
 bool SavePasswordFile(const QString& path, const QString& password, const QString& flag, uint32_t seed)
 {
     const QByteArray bytes = FormatPasswordFile(password, flag, seed);
-    // Not QSaveFile: it takes a short write (a full disk, a file size limit) for success and
-    // renames the cut file over the good one.
-    QTemporaryFile file(QFileInfo(path).absolutePath() + QStringLiteral("/.pwprt.zip.XXXXXX"));
-    if (!file.open())
-        return false;
-    if (file.write(bytes) != bytes.size() || !file.flush() || file.size() != bytes.size())
-        return false;
-#ifdef Q_OS_UNIX
-    if (::fsync(file.handle()) != 0)
-        return false;
-#endif
-    file.close();
-    std::error_code error;
-    std::filesystem::rename(QFile::encodeName(file.fileName()).toStdString(),
-                            QFile::encodeName(path).toStdString(), error);
-    if (error)
-        return false; // the temporary file goes with `file`
-    file.setAutoRemove(false);
-    return true;
+    return config::ReplaceFileContents(path, bytes);
 }
 
 } // namespace app

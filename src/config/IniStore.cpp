@@ -1,5 +1,6 @@
 #include "config/IniStore.h"
 
+#include "config/AtomicFile.h"
 #include "config/ConfigModel.h"
 
 #include <QDir>
@@ -10,14 +11,6 @@
 #include <charconv>
 #include <limits>
 #include <new>
-
-#ifdef Q_OS_UNIX
-#include <cstdio>
-#include <fcntl.h>
-#include <unistd.h>
-#else
-#include <filesystem>
-#endif
 
 namespace config {
 
@@ -220,36 +213,6 @@ bool SplitPieceTag(const QByteArray& tag, QByteArray* base, bool* first)
     return !base->isEmpty();
 }
 
-bool SyncToDisk(QFile& file)
-{
-#ifdef Q_OS_UNIX
-    return ::fsync(file.handle()) == 0;
-#else
-    Q_UNUSED(file);
-    return true; // the rename below is still atomic; Windows flushes on close
-#endif
-}
-
-bool RenameOver(const QString& from, const QString& to)
-{
-#ifdef Q_OS_UNIX
-    // rename() replaces the target atomically: there is never a moment without the file.
-    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
-        return false;
-    const int dir = ::open(QFile::encodeName(QFileInfo(to).absolutePath()).constData(), O_RDONLY);
-    if (dir >= 0) {
-        ::fsync(dir); // make the new directory entry durable too; best effort
-        ::close(dir);
-    }
-    return true;
-#else
-    std::error_code error;
-    std::filesystem::rename(std::filesystem::path(from.toStdWString()),
-                            std::filesystem::path(to.toStdWString()), error);
-    return !error;
-#endif
-}
-
 // An existing target must be a file that opens for reading and writing; a missing one must be
 // creatable (the trial file is removed again).
 bool CanWriteTarget(const QString& path)
@@ -285,15 +248,8 @@ int ReplaceFile(const QString& path, const QByteArray& text)
     }
     if (!temp.isOpen())
         return kIniCannotWrite;
-    bool written = temp.write(text) == text.size() && temp.flush() && SyncToDisk(temp);
-    temp.close();
-    written = written && temp.error() == QFileDevice::NoError;
-    if (written && QFileInfo::exists(path))
-        temp.setPermissions(QFile::permissions(path));
-    if (!written || !RenameOver(temp.fileName(), path)) {
-        temp.remove();
+    if (!CommitReplacement(temp, text, path))
         return kIniCannotWrite;
-    }
     return kIniOk;
 }
 

@@ -1,10 +1,10 @@
 #include "config/IpHistoryFile.h"
 
+#include "config/AtomicFile.h"
 #include "config/ConfigModel.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace config {
 
@@ -44,14 +44,7 @@ bool WriteIpHistoryFile(const QString& path, const QStringList& entries)
         record.append(kIpHistoryRecordBytes - record.size(), '\0');
         bytes.append(record).append("\r\n");
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return ReplaceFileContents(path, bytes);
 }
 
 QStringList UpdateIpHistory(QStringList entries, const QString& address)
