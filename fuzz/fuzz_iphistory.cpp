@@ -1,5 +1,5 @@
 // Fuzzing the IP address history file. Any file is loaded without a crash into entries that fit
-// a record: at most 99 UTF-8 bytes, no NUL and no line break, and no more entries than the file
+// a record: at most 99 UTF-8 bytes, no NUL and no line feed, and no more entries than the file
 // size divided by 101. The same input also drives commits of addresses: the file written for
 // the resulting list loads back as exactly that list (addresses without NUL, CR or LF, which
 // the address field cannot hold), ten entries at most, 102 bytes each.
@@ -49,8 +49,9 @@ void ArbitraryFile(const QByteArray& bytes)
     for (const QString& entry : entries) {
         if (entry.toUtf8().size() > kIpHistoryTextBytes)
             Fail("entry over 99 bytes", bytes);
-        if (entry.contains(QChar(0)) || entry.contains(u'\n') || entry.contains(u'\r'))
-            Fail("NUL or line break in an entry", bytes);
+        // A CR inside a line is text like any other; only a trailing one belongs to the line end.
+        if (entry.contains(QChar(0)) || entry.contains(u'\n'))
+            Fail("NUL or line feed in an entry", bytes);
     }
 }
 

@@ -559,13 +559,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FormatAnything(in, St().rec.saveDataChannel);
     EvaluateAnything(in);
 
+    QElapsedTimer stepTime;
     for (int step = 0; step < 48 && in.remaining_bytes() > 0; ++step) {
         const int op = in.ConsumeIntegralInRange(0, 11);
         if (g_trace)
-            std::fprintf(stderr, "step %d op %d: counter %d buffered %lld | model %d %lld\n", step, op,
+            std::fprintf(stderr, "%lld us; step %d op %d: counter %d buffered %lld | model %d %lld\n",
+                         step > 0 ? qlonglong(stepTime.nsecsElapsed() / 1000) : 0LL, step, op,
                          int(TcpLink().bytesToRead),
                          qlonglong(St().tcp.BytesBuffered(TcpLink().tcp_hconversation)), int(r.tcp.counter),
                          qlonglong(r.tcp.queued.size()));
+        stepTime.start();
         switch (op) {
         case 0:
         case 1:
