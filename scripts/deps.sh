@@ -4,6 +4,7 @@
 #   deps.sh test    - also what the tests and the fuzz targets need
 #   deps.sh demo    - also a virtual display for machines without one
 #   deps.sh screenshot - also what scripts/screenshot.sh drives the station with
+#   deps.sh package - also what CPack needs to make the .deb (its library dependencies)
 set -euo pipefail
 
 build=(cmake g++ ninja-build ccache pkg-config
@@ -13,12 +14,14 @@ build=(cmake g++ ninja-build ccache pkg-config
 test=(poppler-utils clang libclang-rt-14-dev libfuzzer-14-dev)
 demo=(xvfb xauth)
 screenshot=(xdotool imagemagick)
+package=(file dpkg-dev)
 
 wanted=("${build[@]}")
 case "${1:-build}" in
   test) wanted+=("${test[@]}") ;;
   demo) wanted+=("${demo[@]}") ;;
   screenshot) wanted+=("${demo[@]}" "${screenshot[@]}") ;;
+  package) wanted+=("${package[@]}") ;;
   all) wanted+=("${test[@]}" "${demo[@]}") ;;
 esac
 

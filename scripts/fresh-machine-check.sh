@@ -106,7 +106,7 @@ tail -n 25 "$root.test.log"
 package=FAIL
 echo "== package, log: $root.package.log"
 mount -t proc proc "$clean/proc" && mounts+=("$clean/proc")
-if inside bash -c "cd /root/station/build/release && cpack -G DEB" >"$root.package.log" 2>&1 &&
+if inside bash -c "cd /root/station && bash scripts/package.sh" >"$root.package.log" 2>&1 &&
    cp "$root"/root/station/build/release/station_*.deb "$clean/root/" &&
    in_root "$clean" bash -c 'apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq ./root/station_*.deb &&
      sensor-sim --help >/dev/null && cd /tmp && QT_QPA_PLATFORM=offscreen timeout 10 station; [[ $? -eq 124 ]]' \
