@@ -134,7 +134,7 @@ void GfHistory::Recount()
     const double up = countedUpper_;
     int out = 0;
     for (int i = 0; i < n; ++i)
-        out += (gf_[i] < lo) | (gf_[i] > up);
+        out += int(gf_[i] < lo || gf_[i] > up);
     outside_ = out;
 }
 
