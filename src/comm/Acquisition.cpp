@@ -5,6 +5,7 @@
 #include "recording/OutputFiles.h"
 #include "recording/SensorDisplay.h"
 
+#include <QLineEdit>
 #include <QWidget>
 #include <cstring>
 
@@ -34,6 +35,20 @@ void ShowNoData(app::Station& st, int n, bool visible)
         if (indicator && indicator->isHidden() == visible)
             indicator->setVisible(visible);
 }
+
+namespace {
+// A serial port that was open and went away (an unplugged adapter) is closed by the runtime: the
+// status line keeps its text, its tool tip says why no data come.
+void ExplainPortLoss(app::Station& st, int n)
+{
+    SensorRunCopy& s = st.links.sensor[n];
+    if (s.portLossShown)
+        return;
+    s.portLossShown = true;
+    if (QLineEdit* status = StatusField(st, n))
+        status->setToolTip(st.serial.LastOpenError(s.compPort));
+}
+}  // namespace
 
 void WriteOrderToSensors(app::Station& st)
 {
@@ -66,6 +81,8 @@ bool ReadDataFromSensor(app::Station& st, int n)
     bool dataReceived = false;
     if (IsSerial(s)) {
         st.links.dataSize = st.serial.GetInQLen(s.compPort);
+        if (st.links.dataSize < 0)
+            ExplainPortLoss(st, n);
         if (st.links.dataSize >= kFrameBytes) {
             st.serial.ComRd(s.compPort, st.proto.szReadBuf, kFrameBytes);
             if (Triggered(st))

@@ -27,6 +27,7 @@ struct SensorRunCopy {
     int16_t baudRate = 1;
     QString ipBuf;
     long portNum = 0;
+    bool portLossShown = false;  // a serial port that went away has been explained in the status tip
 };
 
 struct LinkState {

@@ -161,6 +161,7 @@ void GetDataRecVariables(app::Station& st)
         run.compPort = cfg.comPort;
         run.baudRate = cfg.baudRate;
         run.ipBuf = cfg.ipAddress;
+        run.portLossShown = false;
         bool overflow = false;
         run.portNum = config::PortNumberValue(cfg.portNumber, &overflow);
         if (overflow)

@@ -93,6 +93,7 @@ class TestAcquisition : public QObject {
 private slots:
     void triggeredKeepsThePartialFrameThatFollows();
     void intervalLeavesTheRestToTheNextFlush();
+    void unpluggedPortIsExplainedInTheStatusTip();
 };
 
 void TestAcquisition::triggeredKeepsThePartialFrameThatFollows()
@@ -129,6 +130,25 @@ void TestAcquisition::intervalLeavesTheRestToTheNextFlush()
     // Nothing in the queue at the read: the indicators show, the serial sensor stays.
     QCOMPARE(sensor.Read(), -1);
     QVERIFY(!sensor.f.st().panels.noDataSens[1]->isHidden());
+    QCOMPARE(sensor.f.st().links.sensor[1].enableSensor, 1);
+}
+
+void TestAcquisition::unpluggedPortIsExplainedInTheStatusTip()
+{
+    SerialSensor sensor;
+    QVERIFY(sensor.Start(2));
+    QVERIFY(sensor.Send(Frame(1), 36));
+    QCOMPARE(sensor.Read(), 1);
+    auto* status = sensor.f.st().SensorPage(1)->findChild<QWidget*>(QStringLiteral("statusSens1"));
+    QVERIFY(status->toolTip().isEmpty());
+    // The far end goes away, as an unplugged adapter does.
+    ::close(sensor.master);
+    sensor.master = -1;
+    const double deadline = platform::Timer() + 5.0;
+    while (sensor.f.st().serial.GetInQLen(1) >= 0 && platform::Timer() < deadline)
+        platform::WaitForEventsUntil(platform::Timer() + 0.05);
+    QCOMPARE(sensor.Read(), -1);
+    QVERIFY2(status->toolTip().contains(QStringLiteral("unplugged")), qPrintable(status->toolTip()));
     QCOMPARE(sensor.f.st().links.sensor[1].enableSensor, 1);
 }
 
