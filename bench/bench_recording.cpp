@@ -231,14 +231,15 @@ double RunInterval()
     return 100.0 * cpu / (double(wall.nsecsElapsed()) / 1e9);
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    const int reps = std::max(1, qEnvironmentVariableIntValue("BENCH_REPS") ? qEnvironmentVariableIntValue("BENCH_REPS") : 3);
+    const int reps = std::max(
+        1, qEnvironmentVariableIntValue("BENCH_REPS") ? qEnvironmentVariableIntValue("BENCH_REPS") : 3);
 
     std::vector<double> rate, lost, latency, idle;
     for (int i = 0; i < reps; ++i) {
@@ -255,6 +256,7 @@ int main(int argc, char** argv)
     std::printf("stop_latency_ms %.1f ms\n", Median(latency));
     std::printf("triggered_idle_cpu_percent %.2f %%\n", Median(idle));
     std::printf("interval_cpu_percent %.2f %%\n", interval);
-    std::printf("# %d repetitions; triggered: 8 TCP sensors streaming as fast as they can, 10 s measured\n", reps);
+    std::printf("# %d repetitions; triggered: 8 TCP sensors streaming as fast as they can, 10 s measured\n",
+                reps);
     return 0;
 }

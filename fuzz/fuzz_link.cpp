@@ -331,7 +331,7 @@ void Order(Run& r)
     r.tcp.counter = kFrame; // armed without asking for buffered bytes: they wait for the next arrival
     if (!r.triggered)
         r.tcp.queued.clear(); // an interval order first drops what waits from the last pass
-    r.serial.clear();       // the input queue is emptied before every order
+    r.serial.clear();         // the input queue is emptied before every order
     SettleTcp(r.tcp, true);
     PumpUntil([] { return St().serial.GetInQLen(kSerialCom) == 0; }, "serial queue not emptied by the order");
     g_world->peer->readAll();

@@ -1,3 +1,6 @@
 #include "app/StartUp.h"
 
-int main(int argc, char** argv) { return app::WinMain(argc, argv); }
+int main(int argc, char** argv)
+{
+    return app::WinMain(argc, argv);
+}

@@ -44,8 +44,11 @@ void OnOperatorClose(QDialog* dialog, std::function<void()> callback)
     QObject::connect(dialog, &QDialog::rejected, dialog, std::move(callback));
 }
 
-void ShowReminder(Station& st) { st.popups.MessagePopup(QStringLiteral("INFO!"), QLatin1String(kSaveReminder)); }
-}  // namespace
+void ShowReminder(Station& st)
+{
+    st.popups.MessagePopup(QStringLiteral("INFO!"), QLatin1String(kSaveReminder));
+}
+} // namespace
 
 void InstallPopup(QDialog* panel)
 {
@@ -65,12 +68,11 @@ void WireMainWindow(Station& st)
 {
     MenuBar& menus = *st.menus;
     auto on = [&](Item item, std::function<void(Station&, Item)> callback) {
-        QObject::connect(menus.Action(item), &QAction::triggered, menus.Action(item),
-                         [&st, item, callback] {
-                             // A dimmed item cannot be chosen, whatever path the trigger took.
-                             if (st.menus->Usable(item))
-                                 callback(st, item);
-                         });
+        QObject::connect(menus.Action(item), &QAction::triggered, menus.Action(item), [&st, item, callback] {
+            // A dimmed item cannot be chosen, whatever path the trigger took.
+            if (st.menus->Usable(item))
+                callback(st, item);
+        });
     };
     for (Item item : {Item::LoadConfiguration, Item::SaveConfiguration, Item::SaveAsStartupFile})
         on(item, config::CBF_MenuBarFile);
@@ -98,11 +100,20 @@ void WireMainWindow(Station& st)
 void CBF_MenuBarConfigure(Station& st, Item item)
 {
     switch (item) {
-    case Item::SensorSettings: InstallPopup(st.panels.sensconfpanel); break;
-    case Item::ProductParameters: InstallPopup(st.panels.prodparaconfpanel); break;
-    case Item::OutputFile: InstallPopup(st.panels.outputpathconfpanel); break;
-    case Item::RecordMode: InstallPopup(st.panels.recordconfpanel); break;
-    default: break;
+    case Item::SensorSettings:
+        InstallPopup(st.panels.sensconfpanel);
+        break;
+    case Item::ProductParameters:
+        InstallPopup(st.panels.prodparaconfpanel);
+        break;
+    case Item::OutputFile:
+        InstallPopup(st.panels.outputpathconfpanel);
+        break;
+    case Item::RecordMode:
+        InstallPopup(st.panels.recordconfpanel);
+        break;
+    default:
+        break;
     }
 }
 
@@ -133,7 +144,10 @@ void CBF_P(Station& st)
         QCoreApplication::quit();
 }
 
-void CBF_SENSCONFP(Station& st) { ShowReminder(st); }
+void CBF_SENSCONFP(Station& st)
+{
+    ShowReminder(st);
+}
 
 void CBF_PRODPARAP(Station& st)
 {
@@ -141,10 +155,22 @@ void CBF_PRODPARAP(Station& st)
     ShowReminder(st);
 }
 
-void CBF_OUTPUTP(Station& st) { ShowReminder(st); }
-void CBF_RECCONFP(Station& st) { ShowReminder(st); }
-void CBF_COMCONFP(Station&) {}
-void CBF_PASSWORDP(Station&) {}
-void CBF_CHANGEPWP(Station&) {}
+void CBF_OUTPUTP(Station& st)
+{
+    ShowReminder(st);
+}
+void CBF_RECCONFP(Station& st)
+{
+    ShowReminder(st);
+}
+void CBF_COMCONFP(Station&)
+{
+}
+void CBF_PASSWORDP(Station&)
+{
+}
+void CBF_CHANGEPWP(Station&)
+{
+}
 
-}  // namespace app
+} // namespace app

@@ -34,4 +34,4 @@ void CBF_CHANGEPWP(Station& st);
 inline constexpr const char* kSaveReminder =
     "Configuration datas have been recognised. \nDo not forget to save the configurations to file.";
 
-}  // namespace app
+} // namespace app

@@ -42,9 +42,12 @@ static_assert(std::size(kItems) == size_t(Item::Count));
 constexpr const char* kMenuNames[] = {names::menuFile,      names::menuConfiguration, names::menuPassword,
                                       names::menuRecording, names::menuPrint,         names::menuView};
 static_assert(std::size(kMenuNames) == size_t(Menu::Count));
-}  // namespace
+} // namespace
 
-Menu MenuOf(Item item) { return kItems[size_t(item)].menu; }
+Menu MenuOf(Item item)
+{
+    return kItems[size_t(item)].menu;
+}
 
 MenuBar::MenuBar(QMainWindow* mainpanel)
 {
@@ -74,6 +77,9 @@ bool MenuBar::Usable(Item item) const
     return !m_itemDimmed[size_t(item)] && !m_menuDimmed[size_t(MenuOf(item))];
 }
 
-void MenuBar::Apply(Item item) { m_actions[size_t(item)]->setEnabled(Usable(item)); }
+void MenuBar::Apply(Item item)
+{
+    m_actions[size_t(item)]->setEnabled(Usable(item));
+}
 
-}  // namespace app
+} // namespace app

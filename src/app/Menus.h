@@ -17,12 +17,25 @@ namespace app {
 enum class Menu { File, Configuration, Password, Recording, Print, View, Count };
 
 enum class Item {
-    LoadConfiguration, SaveConfiguration, SaveAsStartupFile,
-    SensorSettings, ProductParameters, OutputFile, RecordMode,
-    Lock, Unlock, ChangePassword,
-    Start, Pause, Continue, Stop,
-    PrintConfigurationFile, PrintMonitoringData,
-    ViewSensors1to4, ViewSensors5to8, ViewNoSensorPage,
+    LoadConfiguration,
+    SaveConfiguration,
+    SaveAsStartupFile,
+    SensorSettings,
+    ProductParameters,
+    OutputFile,
+    RecordMode,
+    Lock,
+    Unlock,
+    ChangePassword,
+    Start,
+    Pause,
+    Continue,
+    Stop,
+    PrintConfigurationFile,
+    PrintMonitoringData,
+    ViewSensors1to4,
+    ViewSensors5to8,
+    ViewNoSensorPage,
     Count
 };
 
@@ -51,4 +64,4 @@ private:
     std::array<bool, size_t(Item::Count)> m_itemDimmed{};
 };
 
-}  // namespace app
+} // namespace app

@@ -43,7 +43,7 @@ bool CanCreateFileIn(const QString& directory)
     QTemporaryFile probe(QDir(directory).filePath(QStringLiteral(".station-write-test-XXXXXX")));
     return probe.open();
 }
-}  // namespace
+} // namespace
 
 QString ProgramDirectory(const QString& applicationDirectory)
 {
@@ -57,7 +57,7 @@ QString ProgramDirectory(const QString& applicationDirectory)
 
 void InitAll(Station& st)
 {
-    st.proto = comm::Protocol{};  // anzframe 18, sync 0x55, order 1
+    st.proto = comm::Protocol{}; // anzframe 18, sync 0x55, order 1
     st.links.comport = 1;
     st.links.baudrate = 1;
     for (comm::SensorLink& link : st.links.link)
@@ -122,4 +122,4 @@ int WinMain(int argc, char** argv)
     return 0;
 }
 
-}  // namespace app
+} // namespace app

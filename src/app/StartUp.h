@@ -22,4 +22,4 @@ void InitAll(Station& st);
 // Places the sensor pages in the main window and shows it with the page of sensors 1 to 4.
 void ShowMainWindow(Station& st);
 
-}  // namespace app
+} // namespace app

@@ -14,11 +14,8 @@
 namespace app {
 
 Station::Station(const QString& programDirectory, const QString& resourceDirectory, platform::Popups& popups)
-    : proj_dir(QDir::cleanPath(programDirectory)),
-      resourceDir(QDir::cleanPath(resourceDirectory)),
-      popups(popups),
-      serial(proj_dir),
-      hist(comm::kLinks)
+    : proj_dir(QDir::cleanPath(programDirectory)), resourceDir(QDir::cleanPath(resourceDirectory)),
+      popups(popups), serial(proj_dir), hist(comm::kLinks)
 {
 }
 
@@ -58,9 +55,9 @@ bool Station::LoadPanels()
     panels.passwordpanel = qobject_cast<QDialog*>(load(main, names::uirPassword, names::passwordpanel));
     panels.changepwpanel = qobject_cast<QDialog*>(load(main, names::uirPassword, names::changepwpanel));
 
-    const QWidget* all[] = {panels.sens1234panel,     panels.sens5678panel,   panels.sensconfpanel,
+    const QWidget* all[] = {panels.sens1234panel,     panels.sens5678panel,       panels.sensconfpanel,
                             panels.prodparaconfpanel, panels.outputpathconfpanel, panels.recordconfpanel,
-                            panels.comconfpanel,      panels.passwordpanel,   panels.changepwpanel};
+                            panels.comconfpanel,      panels.passwordpanel,       panels.changepwpanel};
     for (const QWidget* panel : all)
         if (!panel)
             return false;
@@ -74,6 +71,9 @@ bool Station::LoadPanels()
     return true;
 }
 
-QWidget* Station::SensorPage(int n) const { return n <= 4 ? panels.sens1234panel : panels.sens5678panel; }
+QWidget* Station::SensorPage(int n) const
+{
+    return n <= 4 ? panels.sens1234panel : panels.sens5678panel;
+}
 
-}  // namespace app
+} // namespace app

@@ -32,7 +32,7 @@ class QWidget;
 namespace recording {
 class GfHistory;
 class SensorDisplay;
-}  // namespace recording
+} // namespace recording
 
 namespace app {
 
@@ -73,7 +73,7 @@ public:
 
     QString proj_dir;
     QString resourceDir;
-    QString file_name;  // the shared path buffer: every user fills it just before use
+    QString file_name; // the shared path buffer: every user fills it just before use
     platform::Popups& popups;
 
     platform::SerialRuntime serial;
@@ -83,8 +83,8 @@ public:
     comm::Protocol proto;
     comm::LinkState links;
     recording::RecordingSession rec;
-    recording::DataFileSinks dataFiles;  // each sensor's data file during a recording
-    std::vector<recording::GfHistory> hist;  // [1..8]; [0] unused
+    recording::DataFileSinks dataFiles;     // each sensor's data file during a recording
+    std::vector<recording::GfHistory> hist; // [1..8]; [0] unused
 
     // Password state.
     QString passWord;
@@ -96,10 +96,10 @@ public:
 
     Panels panels;
     std::unique_ptr<MenuBar> menus;
-    std::unique_ptr<recording::SensorDisplay> display;  // the monitoring displays of the eight sensors
+    std::unique_ptr<recording::SensorDisplay> display; // the monitoring displays of the eight sensors
 
     // Local date and time of data lines and reports; tests inject a fixed clock.
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
 };
 
-}  // namespace app
+} // namespace app

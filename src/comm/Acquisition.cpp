@@ -14,8 +14,14 @@ namespace comm {
 namespace {
 constexpr int kWriteTimeoutMs = 3000;
 
-bool IsSerial(const SensorRunCopy& s) { return s.comProtocol == 0; }
-bool Triggered(const app::Station& st) { return st.rec.recordMode == 2; }
+bool IsSerial(const SensorRunCopy& s)
+{
+    return s.comProtocol == 0;
+}
+bool Triggered(const app::Station& st)
+{
+    return st.rec.recordMode == 2;
+}
 
 // Serial, triggered: after one frame, drop only the whole frames queued behind it; a partial frame
 // that follows them stays, so the next frame read starts on a frame boundary.
@@ -27,7 +33,7 @@ void DiscardWholeFrames(app::Station& st, int port)
     for (; whole > 0; whole -= kFrameBytes)
         st.serial.ComRd(port, scratch, kFrameBytes);
 }
-}  // namespace
+} // namespace
 
 void ShowNoData(app::Station& st, int n, bool visible)
 {
@@ -48,7 +54,7 @@ void ExplainPortLoss(app::Station& st, int n)
     if (QLineEdit* status = StatusField(st, n))
         status->setToolTip(st.serial.LastOpenError(s.compPort));
 }
-}  // namespace
+} // namespace
 
 void WriteOrderToSensors(app::Station& st)
 {
@@ -110,11 +116,11 @@ bool ReadDataFromSensor(app::Station& st, int n)
         return true;
     }
     if (Triggered(st))
-        return false;  // a frame not yet complete is read in a later pass; the sensor stays
+        return false; // a frame not yet complete is read in a later pass; the sensor stays
     ShowNoData(st, n, true);
     if (!IsSerial(s))
         s.enableSensor = 0;
     return false;
 }
 
-}  // namespace comm
+} // namespace comm

@@ -19,4 +19,4 @@ void WriteOrderToSensors(app::Station& st);
 // in interval recording. Returns true when a frame was taken.
 bool ReadDataFromSensor(app::Station& st, int n);
 
-}  // namespace comm
+} // namespace comm

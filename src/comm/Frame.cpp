@@ -10,7 +10,7 @@ void PutWord(char* at, uint16_t w)
     at[0] = char(w >> 8);
     at[1] = char(w & 0xFF);
 }
-}  // namespace
+} // namespace
 
 void FillTxBuf(Protocol& p, uint16_t order, uint16_t data)
 {
@@ -58,10 +58,10 @@ QString IdentificationText(const char* answer36)
 void EncodeReading(const SensorReading& r, char* frame36)
 {
     std::memset(frame36, 0, kFrameBytes);
-    const uint16_t words[] = {r.dataChRef, r.dataChDir, r.dataChDif, r.dataNorm, r.dataInt, r.dataGf,
+    const uint16_t words[] = {r.dataChRef, r.dataChDir, r.dataChDif, r.dataNorm, r.dataInt,    r.dataGf,
                               r.dataVec,   r.dataTemp,  r.dataGfRaw, r.dataPP,   r.dataTrigger};
     for (int i = 0; i < 11; ++i)
         PutWord(frame36 + 4 + 2 * i, words[i]);
 }
 
-}  // namespace comm
+} // namespace comm

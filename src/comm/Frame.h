@@ -13,8 +13,8 @@ enum Order : uint16_t { ORDER_DATA = 5, ORDER_IDENTIFY = 7, ORDER_AUTOSEND = 50 
 
 // One decoded reply.
 struct SensorReading {
-    uint16_t dataChRef = 0, dataChDir = 0, dataChDif = 0, dataNorm = 0, dataInt = 0, dataGf = 0,
-             dataVec = 0, dataTemp = 0, dataGfRaw = 0, dataPP = 0, dataTrigger = 0;
+    uint16_t dataChRef = 0, dataChDir = 0, dataChDif = 0, dataNorm = 0, dataInt = 0, dataGf = 0, dataVec = 0,
+             dataTemp = 0, dataGfRaw = 0, dataPP = 0, dataTrigger = 0;
     double dataGfDouble = 0.0;
     double dataPPDouble = 0.0;
 };
@@ -44,4 +44,4 @@ QString IdentificationText(const char* answer36);
 // Encodes a reply frame (used by the sensor simulator and by tests).
 void EncodeReading(const SensorReading& r, char* frame36);
 
-}  // namespace comm
+} // namespace comm

@@ -13,26 +13,26 @@ inline constexpr int kLinks = 9;
 
 // One TCP conversation and the reply it is gathering.
 struct SensorLink {
-    int16_t tcpcon = 0;               // 1 while the conversation is open
-    unsigned tcp_hconversation = 0;   // the runtime's handle (never reused)
-    int32_t bytesToRead = 0;          // bytes of the awaited reply still missing; 0: complete
-    char szReadBufTCP[kBufferBytes] = {};  // the reply lands in the first 36 bytes
+    int16_t tcpcon = 0;                   // 1 while the conversation is open
+    unsigned tcp_hconversation = 0;       // the runtime's handle (never reused)
+    int32_t bytesToRead = 0;              // bytes of the awaited reply still missing; 0: complete
+    char szReadBufTCP[kBufferBytes] = {}; // the reply lands in the first 36 bytes
 };
 
 // A sensor's link settings as taken at the start of a recording.
 struct SensorRunCopy {
     int32_t enableSensor = 0;
-    int16_t comProtocol = 0;  // 0 serial; any other value TCP
+    int16_t comProtocol = 0; // 0 serial; any other value TCP
     uint16_t compPort = 1;
     int16_t baudRate = 1;
     QString ipBuf;
     long portNum = 0;
-    bool portLossShown = false;  // a serial port that went away has been explained in the status tip
+    bool portLossShown = false; // a serial port that went away has been explained in the status tip
 };
 
 struct LinkState {
-    std::array<SensorLink, kLinks> link;       // [0] dialog link, [1..8] sensors
-    std::array<SensorRunCopy, kLinks> sensor;  // [1..8]; [0] unused
+    std::array<SensorLink, kLinks> link;      // [0] dialog link, [1..8] sensors
+    std::array<SensorRunCopy, kLinks> sensor; // [1..8]; [0] unused
 
     // Working copies describing the link being opened or tried.
     int16_t comprotocol = 0;
@@ -49,4 +49,4 @@ struct LinkState {
     double tdiff = 0.0;
 };
 
-}  // namespace comm
+} // namespace comm

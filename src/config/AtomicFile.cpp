@@ -20,7 +20,7 @@ bool SyncToDisk(QFile& file)
     return ::fsync(file.handle()) == 0;
 #else
     Q_UNUSED(file);
-    return true;  // the rename is still atomic; Windows flushes on close
+    return true; // the rename is still atomic; Windows flushes on close
 #endif
 }
 
@@ -38,19 +38,19 @@ bool RenameOver(const QString& from, const QString& to)
     return true;
 #else
     std::error_code error;
-    std::filesystem::rename(std::filesystem::path(from.toStdWString()), std::filesystem::path(to.toStdWString()),
-                            error);
+    std::filesystem::rename(std::filesystem::path(from.toStdWString()),
+                            std::filesystem::path(to.toStdWString()), error);
     return !error;
 #endif
 }
-}  // namespace
+} // namespace
 
 bool CommitReplacement(QFile& temp, const QByteArray& bytes, const QString& target)
 {
     // Every byte is checked: a full disk or a file size limit shows as a short write, and a cut
     // file must never replace a good one.
-    bool written = temp.write(bytes) == bytes.size() && temp.flush() && temp.size() == bytes.size() &&
-                   SyncToDisk(temp);
+    bool written =
+        temp.write(bytes) == bytes.size() && temp.flush() && temp.size() == bytes.size() && SyncToDisk(temp);
     temp.close();
     written = written && temp.error() == QFileDevice::NoError;
     if (written && QFileInfo::exists(target))
@@ -65,11 +65,12 @@ bool CommitReplacement(QFile& temp, const QByteArray& bytes, const QString& targ
 bool ReplaceFileContents(const QString& target, const QByteArray& bytes)
 {
     const QFileInfo info(target);
-    QTemporaryFile temp(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
+    QTemporaryFile temp(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
+                        QStringLiteral(".XXXXXX"));
     if (!temp.open())
         return false;
-    temp.setAutoRemove(false);  // renamed away on success, removed by CommitReplacement on failure
+    temp.setAutoRemove(false); // renamed away on success, removed by CommitReplacement on failure
     return CommitReplacement(temp, bytes, target);
 }
 
-}  // namespace config
+} // namespace config

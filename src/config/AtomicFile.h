@@ -16,4 +16,4 @@ bool CommitReplacement(QFile& temp, const QByteArray& bytes, const QString& targ
 // The same with a temporary file of our own choosing beside the target.
 bool ReplaceFileContents(const QString& target, const QByteArray& bytes);
 
-}  // namespace config
+} // namespace config

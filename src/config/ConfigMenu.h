@@ -15,4 +15,4 @@ void LoadConfigurationFileFromDisk(app::Station& st);
 int SaveConfigurationFileToDisk(app::Station& st);
 void CBF_MenuBarFile(app::Station& st, app::Item item);
 
-}  // namespace config
+} // namespace config

@@ -26,23 +26,23 @@ inline constexpr int kPathBytes = 259;
 QString DefaultOutputDirectory();
 
 struct SensorSettings {
-    QString sensorName;  // the section name "Sensor n" when missing
+    QString sensorName; // the section name "Sensor n" when missing
     int32_t enableSensor = 0;
     int32_t enableFixedSetValue = 0;
     int32_t enableFixedTol = 0;
     int32_t enableReset = 0;
     double sensSetValue = 0.0;
     double sensTol = 0.0;
-    int16_t comProtocol = 0;  // 0 RS232; any other value TCP/IP
+    int16_t comProtocol = 0; // 0 RS232; any other value TCP/IP
     uint16_t comPort = 1;
-    int16_t baudRate = 1;  // code 0..4, anything else opens at 19200
+    int16_t baudRate = 1; // code 0..4, anything else opens at 19200
     QString ipAddress;
     QString portNumber = QStringLiteral("10001");
 };
 
 struct ProductParameter {
     int32_t enableParameter = 0;
-    QString parameter;  // 1-5: the value; 6-10: the question put at every start
+    QString parameter; // 1-5: the value; 6-10: the question put at every start
 };
 
 struct OutputFileSettings {
@@ -51,19 +51,19 @@ struct OutputFileSettings {
     QString fileExtension = QStringLiteral("dat");
     int32_t filenameManually = 0;
     int32_t filenameAutomatically = 0;
-    std::array<int32_t, kParameters> enableProductParameter{};  // [0] is parameter 1
-    std::array<int32_t, kChannels> saveDataChannel{};           // [0] is DATA1 (CH_REF)
+    std::array<int32_t, kParameters> enableProductParameter{}; // [0] is parameter 1
+    std::array<int32_t, kChannels> saveDataChannel{};          // [0] is DATA1 (CH_REF)
 };
 
 struct RecordModeSettings {
-    int16_t recordMode = 0;  // 0 count, 1 endless, 2 triggered
+    int16_t recordMode = 0; // 0 count, 1 endless, 2 triggered
     uint16_t recordInterval = 1;
     uint16_t recordValues = 1000;
 };
 
 struct ConfigModel {
     ConfigModel();
-    std::array<SensorSettings, kSensors> sensors;  // [0] is sensor 1
+    std::array<SensorSettings, kSensors> sensors; // [0] is sensor 1
     std::array<ProductParameter, kParameters> parameters;
     OutputFileSettings output;
     RecordModeSettings record;
@@ -80,4 +80,4 @@ QString CutUtf8(const QString& text, int maxBytes);
 // Text of a file written by us (UTF-8) or by an older station (Latin-1, when not valid UTF-8).
 QString DecodeText(const QByteArray& bytes);
 
-}  // namespace config
+} // namespace config

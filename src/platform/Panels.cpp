@@ -4,8 +4,8 @@
 
 #include <QEvent>
 #include <QFile>
-#include <QLabel>
 #include <QFileInfo>
+#include <QLabel>
 #include <QResource>
 #include <QUiLoader>
 
@@ -60,7 +60,7 @@ QString Root(const QString& resourceFile)
 {
     return QStringLiteral("/") + QFileInfo(resourceFile).completeBaseName();
 }
-}  // namespace
+} // namespace
 
 bool RegisterResourceFile(const QString& path)
 {
@@ -100,4 +100,4 @@ QObject* FindControlOrDie(const QObject* panel, const QString& name)
     return found;
 }
 
-}  // namespace platform
+} // namespace platform

@@ -16,8 +16,7 @@ QWidget* LoadPanel(QWidget* parent, const QString& resourceFile, const QString& 
 // Finds a control by object name; a missing name is a defect of the forms and aborts loudly.
 QObject* FindControlOrDie(const QObject* panel, const QString& name);
 
-template <class T>
-T* Ctrl(const QObject* panel, const QString& name)
+template <class T> T* Ctrl(const QObject* panel, const QString& name)
 {
     QObject* object = FindControlOrDie(panel, name);
     T* typed = qobject_cast<T*>(object);
@@ -26,4 +25,4 @@ T* Ctrl(const QObject* panel, const QString& name)
     return typed;
 }
 
-}  // namespace platform
+} // namespace platform

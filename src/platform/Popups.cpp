@@ -12,7 +12,10 @@
 namespace platform {
 
 namespace {
-QWidget* Parent() { return QApplication::activeWindow(); }
+QWidget* Parent()
+{
+    return QApplication::activeWindow();
+}
 
 // Messages carry '<' and '>' (the refused signs): never let a box read them as markup.
 QMessageBox* Box(QMessageBox::Icon icon, const QString& title, const QString& text)
@@ -22,7 +25,7 @@ QMessageBox* Box(QMessageBox::Icon icon, const QString& title, const QString& te
     box->setAttribute(Qt::WA_DeleteOnClose, false);
     return box;
 }
-}  // namespace
+} // namespace
 
 void QtPopups::MessagePopup(const QString& title, const QString& message)
 {
@@ -178,4 +181,4 @@ int ScriptedPopups::SelectPrinter(PrinterChoice& choice)
     return 1;
 }
 
-}  // namespace platform
+} // namespace platform

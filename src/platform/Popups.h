@@ -12,9 +12,9 @@ namespace platform {
 struct FileSelectRequest {
     QString startDirectory;
     QString defaultName;
-    QString filter;  // e.g. "*.cfg"; empty: any file
+    QString filter; // e.g. "*.cfg"; empty: any file
     QString title;
-    bool save = false;  // a name that does not exist yet may be typed
+    bool save = false; // a name that does not exist yet may be typed
 };
 
 // What the printer selection returns: a printer name, or a PDF file to print into.
@@ -31,8 +31,7 @@ public:
     // Nonzero: Yes; 0: No (also when the box is closed without an answer).
     virtual int ConfirmPopup(const QString& title, const QString& question) = 0;
     // 1 with the typed text in `answer`; 0 when cancelled (answer then empty).
-    virtual int PromptPopup(const QString& title, const QString& message, QString& answer,
-                            int maxBytes) = 0;
+    virtual int PromptPopup(const QString& title, const QString& message, QString& answer, int maxBytes) = 0;
     // Above 0: a path was chosen and stands in `path`; 0: cancelled.
     virtual int FileSelectPopup(const FileSelectRequest& request, QString& path) = 0;
     // Above 0: a directory was chosen and stands in `path`; 0: cancelled.
@@ -57,7 +56,7 @@ public:
 class ScriptedPopups : public Popups {
 public:
     struct Shown {
-        QString kind;  // "message", "confirm", "prompt", "file", "dir", "printer"
+        QString kind; // "message", "confirm", "prompt", "file", "dir", "printer"
         QString title;
         QString text;
     };
@@ -74,10 +73,15 @@ public:
     void CancelNext(const QString& kind) { Push(qPrintable(kind + QStringLiteral("-cancel")), {}); }
 
     const QList<Shown>& shown() const { return m_shown; }
-    QStringList messages() const;  // "title|text" of every message box, in order
+    QStringList messages() const; // "title|text" of every message box, in order
     int unansweredCount() const { return m_unanswered; }
     int pendingAnswers() const { return int(m_answers.size()); }
-    void clear() { m_shown.clear(); m_answers.clear(); m_unanswered = 0; }
+    void clear()
+    {
+        m_shown.clear();
+        m_answers.clear();
+        m_unanswered = 0;
+    }
 
     void MessagePopup(const QString& title, const QString& message) override;
     int ConfirmPopup(const QString& title, const QString& question) override;
@@ -92,11 +96,14 @@ private:
         QString value;
     };
     bool Take(const QString& kind, Answer& out);
-    void Push(const char* kind, const QString& value) { m_answers.append(Answer{QString::fromLatin1(kind), value}); }
+    void Push(const char* kind, const QString& value)
+    {
+        m_answers.append(Answer{QString::fromLatin1(kind), value});
+    }
 
     QList<Shown> m_shown;
     QList<Answer> m_answers;
     int m_unanswered = 0;
 };
 
-}  // namespace platform
+} // namespace platform

@@ -18,4 +18,4 @@ void ProcessSystemEvents();
 // after running what is pending.
 void WaitForEventsUntil(double deadline);
 
-}  // namespace platform
+} // namespace platform

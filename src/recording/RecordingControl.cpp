@@ -26,7 +26,10 @@ constexpr Menu kSavedMenus[] = {Menu::File, Menu::Configuration, Menu::Password,
 // How long a wait with nothing to wait for sleeps before it looks again (it wakes at once on events).
 constexpr double kIdleWait = 0.25;
 
-bool Stopped(const app::Station& st) { return st.rec.recordPoll == 0; }
+bool Stopped(const app::Station& st)
+{
+    return st.rec.recordPoll == 0;
+}
 
 void SetRecordingItems(app::Station& st, bool start, bool pause, bool cont, bool stop)
 {
@@ -56,7 +59,8 @@ bool PrepareRecording(app::Station& st)
         if (!Stopped(st) && !OutputPathRefusalShown(st))
             st.popups.MessagePopup(
                 QStringLiteral("ATTENTION!"),
-                QStringLiteral("No file name or an existing file name was selected. \nRecording will not be done."));
+                QStringLiteral(
+                    "No file name or an existing file name was selected. \nRecording will not be done."));
         return false;
     }
     if (Stopped(st))
@@ -134,16 +138,25 @@ bool WaitWhilePaused(app::Station& st)
     }
     return true;
 }
-}  // namespace
+} // namespace
 
 void CBF_MenuBarRunDataRec(app::Station& st, Item item)
 {
     switch (item) {
-    case Item::Start: Start(st); break;
-    case Item::Pause: Pause(st); break;
-    case Item::Continue: Continue(st); break;
-    case Item::Stop: Stop(st); break;
-    default: break;
+    case Item::Start:
+        Start(st);
+        break;
+    case Item::Pause:
+        Pause(st);
+        break;
+    case Item::Continue:
+        Continue(st);
+        break;
+    case Item::Stop:
+        Stop(st);
+        break;
+    default:
+        break;
     }
 }
 
@@ -165,7 +178,7 @@ void GetDataRecVariables(app::Station& st)
         bool overflow = false;
         run.portNum = config::PortNumberValue(cfg.portNumber, &overflow);
         if (overflow)
-            run.portNum = -1;  // never a valid port: the connect fails without an attempt
+            run.portNum = -1; // never a valid port: the connect fails without an attempt
     }
 }
 
@@ -236,7 +249,8 @@ void SlowDown(app::Station& st)
 
 void CBF_DispStatus(app::Station& st)
 {
-    st.popups.MessagePopup(QStringLiteral("INFO!"), QStringLiteral(" Displays serial interface status messages."));
+    st.popups.MessagePopup(QStringLiteral("INFO!"),
+                           QStringLiteral(" Displays serial interface status messages."));
 }
 
 void WireRecording(app::Station& st)
@@ -251,4 +265,4 @@ void WireRecording(app::Station& st)
     }
 }
 
-}  // namespace recording
+} // namespace recording

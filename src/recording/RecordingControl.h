@@ -27,4 +27,4 @@ void SlowDown(app::Station& st);
 
 void CBF_DispStatus(app::Station& st);
 
-}  // namespace recording
+} // namespace recording

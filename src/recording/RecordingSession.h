@@ -10,7 +10,7 @@ namespace recording {
 struct RecordingSession {
     uint16_t recordPoll = 0;   // 1 while the loop is to go on
     uint16_t recordPause = 0;  // 1 while paused
-    uint16_t anzRecValues = 0;  // passes completed, wraps at 65536
+    uint16_t anzRecValues = 0; // passes completed, wraps at 65536
     uint16_t recordMode = 0;
     uint16_t recordInterval = 1;
     uint16_t recordValues = 1000;
@@ -19,7 +19,7 @@ struct RecordingSession {
 
     // Run copies of the output settings.
     int32_t saveData = 0;
-    std::array<int32_t, 9> saveDataChannel{};  // [0] is DATA1
+    std::array<int32_t, 9> saveDataChannel{}; // [0] is DATA1
 
     // Values of the current recording, [1..10] / [1..8]; [0] unused.
     std::array<QString, 11> prodParaBuf;
@@ -32,4 +32,4 @@ struct RecordingSession {
     bool quitWhenStartReturns = false;
 };
 
-}  // namespace recording
+} // namespace recording

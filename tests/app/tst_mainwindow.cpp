@@ -39,7 +39,8 @@ void TestMainWindow::firstStartMenuStates()
     StationFixture f;
     QVERIFY(f.Start());
     const app::MenuBar& m = *f.st().menus;
-    for (Menu menu : {Menu::File, Menu::Configuration, Menu::Password, Menu::Recording, Menu::Print, Menu::View})
+    for (Menu menu :
+         {Menu::File, Menu::Configuration, Menu::Password, Menu::Recording, Menu::Print, Menu::View})
         QVERIFY2(!m.MenuDimmed(menu), "every menu usable at a first start");
     QVERIFY(!m.Usable(Item::Lock));
     QVERIFY(!m.Usable(Item::Unlock));
@@ -102,7 +103,8 @@ void TestMainWindow::dialogClose_data()
     QTest::addColumn<QString>("panel");
     QTest::addColumn<bool>("byEscape");
     QTest::addColumn<bool>("reminds");
-    const char* reminding[] = {"sensconfpanel", "prodparaconfpanel", "outputpathconfpanel", "recordconfpanel"};
+    const char* reminding[] = {"sensconfpanel", "prodparaconfpanel", "outputpathconfpanel",
+                               "recordconfpanel"};
     const char* silent[] = {"comconfpanel", "passwordpanel", "changepwpanel"};
     for (bool esc : {false, true}) {
         for (const char* name : reminding)
@@ -195,7 +197,7 @@ QString PrepareProgramDir(const QTemporaryDir& dir, const QStringList& resources
 
 const QStringList kResources = {QStringLiteral("TenvikV47.uir"), QStringLiteral("TenvikConfV47.uir"),
                                 QStringLiteral("TenvikPWCtrlV47.uir")};
-}  // namespace
+} // namespace
 
 void TestMainWindow::missingResourceFileExitsWithMinusOne_data()
 {

@@ -80,13 +80,10 @@ struct SerialSensor {
         return f.st().serial.GetInQLen(1) == queued;
     }
 
-    int Read()
-    {
-        return comm::ReadDataFromSensor(f.st(), 1) ? f.st().proto.reading.dataChRef : -1;
-    }
+    int Read() { return comm::ReadDataFromSensor(f.st(), 1) ? f.st().proto.reading.dataChRef : -1; }
 };
 
-}  // namespace
+} // namespace
 
 class TestAcquisition : public QObject {
     Q_OBJECT

@@ -3,8 +3,8 @@
 #include "app/Menus.h"
 #include "app/Station.h"
 #include "config/SettingsPanels.h"
-#include "support/StationFixture.h"
 #include "sensor-sim/SensorSimulator.h"
+#include "support/StationFixture.h"
 
 #include <QAction>
 #include <QDir>
@@ -74,7 +74,7 @@ struct Rig {
         c.output.fileExtension = QStringLiteral("dat");
         c.output.filenameAutomatically = 1;
         c.output.filenameManually = 0;
-        c.output.saveDataChannel = {1, 0, 0, 0, 0, 1, 0, 0, 1};  // CH_REF, GF, TEMP
+        c.output.saveDataChannel = {1, 0, 0, 0, 0, 1, 0, 0, 1}; // CH_REF, GF, TEMP
         c.record.recordMode = int16_t(mode);
         c.record.recordInterval = uint16_t(interval);
         c.record.recordValues = uint16_t(count);
@@ -84,7 +84,10 @@ struct Rig {
 
     app::Station& st() { return f.st(); }
     void Choose(Item item) { st().menus->Action(item)->trigger(); }
-    void After(int ms, std::function<void()> what) { QTimer::singleShot(ms, st().panels.mainpanel, std::move(what)); }
+    void After(int ms, std::function<void()> what)
+    {
+        QTimer::singleShot(ms, st().panels.mainpanel, std::move(what));
+    }
 
     QString DataFile(int n) const { return dataDir + QStringLiteral("/_SENSOR %1.dat").arg(n); }
 
@@ -131,7 +134,7 @@ QList<int> Sequence(const QList<QByteArrayList>& lines)
     return seq;
 }
 
-}  // namespace
+} // namespace
 
 class TestRecording : public QObject {
     Q_OBJECT
@@ -161,7 +164,7 @@ void TestRecording::countedIntervalRecordingWritesEachPass()
         const auto lines = rig.DataLines(n);
         QCOMPARE(lines.size(), 3);
         for (const QByteArrayList& fields : lines)
-            QCOMPARE(fields.size(), 5);  // date, time, CH_REF, GF, TEMP
+            QCOMPARE(fields.size(), 5); // date, time, CH_REF, GF, TEMP
         QCOMPARE(rig.Status(n), QStringLiteral("SIM %1").arg(n));
     }
 }
@@ -176,7 +179,8 @@ void TestRecording::extraBytesDoNotShiftTheNextReply()
     const auto lines = rig.DataLines(1);
     QCOMPARE(Sequence(lines), (QList<int>{0, 1, 2}));
     for (const QByteArrayList& fields : lines)
-        QVERIFY2(fields.value(4).toInt() >= 250 && fields.value(4).toInt() <= 350, fields.join('\t').constData());
+        QVERIFY2(fields.value(4).toInt() >= 250 && fields.value(4).toInt() <= 350,
+                 fields.join('\t').constData());
 }
 
 void TestRecording::endlessRecordingRunsUntilStop()
@@ -203,7 +207,8 @@ void TestRecording::pauseHoldsAndContinueGoesOn()
     rig.After(300, [&] { rig.Choose(Item::Pause); });
     rig.After(2800, [&] {
         linesWhilePaused = int(rig.DataLines(1).size());
-        printUsableWhilePaused = !rig.st().menus->MenuDimmed(Menu::Print) && rig.st().menus->Usable(Item::Continue) &&
+        printUsableWhilePaused = !rig.st().menus->MenuDimmed(Menu::Print) &&
+                                 rig.st().menus->Usable(Item::Continue) &&
                                  !rig.st().menus->Usable(Item::Pause);
         rig.Choose(Item::Continue);
     });
@@ -232,7 +237,8 @@ void TestRecording::stopDuringPauseEndsAtOnce()
 void TestRecording::triggeredRecordingTakesEveryFrame()
 {
     Rig rig;
-    QVERIFY(rig.Start({{sim::Link::Tcp, sim::Fault::None, 0, 500}, {sim::Link::Pty, sim::Fault::None, 0, 50},
+    QVERIFY(rig.Start({{sim::Link::Tcp, sim::Fault::None, 0, 500},
+                       {sim::Link::Pty, sim::Fault::None, 0, 50},
                        {sim::Link::Tcp, sim::Fault::None, 0, 500}},
                       2, 1, 1));
     rig.After(2000, [&] { rig.Choose(Item::Stop); });
@@ -242,12 +248,12 @@ void TestRecording::triggeredRecordingTakesEveryFrame()
         const QList<int> seq = Sequence(rig.DataLines(n));
         QVERIFY2(seq.size() > 200, qPrintable(QString::number(seq.size())));
         for (int i = 1; i < seq.size(); ++i)
-            QCOMPARE(seq[i], (seq[i - 1] + 1) % 65536);  // TCP: no frame lost
+            QCOMPARE(seq[i], (seq[i - 1] + 1) % 65536); // TCP: no frame lost
     }
     const QList<int> serial = Sequence(rig.DataLines(2));
     QVERIFY(serial.size() > 20);
     for (int i = 1; i < serial.size(); ++i)
-        QVERIFY(serial[i] > serial[i - 1]);  // serial: whole, aligned frames, some may be skipped
+        QVERIFY(serial[i] > serial[i - 1]); // serial: whole, aligned frames, some may be skipped
     for (const QByteArrayList& fields : rig.DataLines(2)) {
         const int temp = fields.value(4).toInt();
         QVERIFY2(temp >= 250 && temp <= 350, fields.join('\t').constData());
@@ -297,7 +303,9 @@ void TestRecording::refusedStartRestoresMenus()
         c.parameters[0] = {1, QStringLiteral("bad.value")};
         config::InitConfigurationPanel(rig.st());
         break;
-    case 5: rig.f.popups.AnswerConfirm(false); break;
+    case 5:
+        rig.f.popups.AnswerConfirm(false);
+        break;
     case 6:
         c.output.filenameManually = 1;
         c.output.filenameAutomatically = 0;
@@ -368,7 +376,7 @@ void TestRecording::closingMainWindowWhilePausedEndsRecordingAndProgram()
     guard.start(20000);
     QCOMPARE(QCoreApplication::exec(), 0);
     QVERIFY(rig.IdleMenus());
-    QCOMPARE(rig.DataLines(1).size(), 1);  // the held pass read once, then the loop ended
+    QCOMPARE(rig.DataLines(1).size(), 1); // the held pass read once, then the loop ended
     QCOMPARE(rig.st().links.link[1].tcpcon, int16_t(0));
 }
 
