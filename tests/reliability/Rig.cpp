@@ -63,17 +63,17 @@ bool Rig::Start(const QList<SensorSpec>& sensors, int mode, int interval, int co
     proxies.clear();
     config::ConfigModel& c = f.st().config;
     for (int i = 0; i < sensors.size(); ++i) {
-        const SensorSpec& spec = sensors[i];
+        const SensorSpec& wanted = sensors[i];
         proxies.emplace_back();
         config::SensorSettings& s = c.sensors[size_t(i)];
         s.enableSensor = 1;
         s.sensorName = QStringLiteral("SENSOR %1").arg(i + 1);
         s.sensSetValue = 50.0;
         s.sensTol = 2.0;
-        if (spec.link == sim::Link::Tcp) {
+        if (wanted.link == sim::Link::Tcp) {
             quint16 port = simulator.tcpPort(i);
-            if (spec.proxied) {
-                proxies.back() = std::make_unique<FaultProxy>(port, spec.plan);
+            if (wanted.proxied) {
+                proxies.back() = std::make_unique<FaultProxy>(port, wanted.plan);
                 if (!proxies.back()->listen())
                     return false;
                 port = proxies.back()->port();

@@ -57,7 +57,7 @@ public:
     std::vector<std::unique_ptr<FaultProxy>> proxies; // [i] for sensor i + 1; null when direct
     QString dataDir;
 
-    // Starts the simulator and the station, and configures one enabled sensor per spec.
+    // Starts the simulator and the station, and configures one enabled sensor per entry.
     // mode/interval/count: the record settings.
     bool Start(const QList<SensorSpec>& sensors, int mode, int interval, int count);
 

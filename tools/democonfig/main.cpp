@@ -25,9 +25,9 @@ bool ToDouble(const QString& text, double* out)
 }
 
 // One sensor from its command-line form; false when the text is not one.
-bool ParseSensor(const QString& spec, config::SensorSettings& sensor)
+bool ParseSensor(const QString& text, config::SensorSettings& sensor)
 {
-    const QStringList f = spec.split(QLatin1Char(':'));
+    const QStringList f = text.split(QLatin1Char(':'));
     if (f.size() == 5 && f[0] == QLatin1String("tcp")) {
         bool ok = false;
         const int port = f[2].toInt(&ok);
