@@ -3,8 +3,7 @@
 #include "app/Menus.h"
 #include "app/Station.h"
 #include "config/SettingsPanels.h"
-#include "sensor-sim/SensorSimulator.h"
-#include "support/StationFixture.h"
+#include "support/Rig.h"
 
 #include <QAction>
 #include <QDir>
@@ -17,123 +16,27 @@
 using app::Item;
 using app::Menu;
 
+using testrig::Rig;
+
 namespace {
-
-struct Sensor {
-    sim::Link link = sim::Link::Tcp;
-    sim::Fault fault = sim::Fault::None;
-    int faultArg = 0;
-    double rateHz = 20.0;
-};
-
-// A station and a simulator whose sensor i is the station's sensor i + 1.
-struct Rig {
-    StationFixture f;
-    sim::SensorSimulator simulator;
-    QString dataDir;
-
-    bool Start(const QList<Sensor>& sensors, int mode, int interval, int count)
-    {
-        QList<sim::SensorConfig> configs;
-        for (int i = 0; i < sensors.size(); ++i) {
-            sim::SensorConfig c;
-            c.link = sensors[i].link;
-            c.com = i + 1;
-            c.fault = sensors[i].fault;
-            c.faultArg = sensors[i].faultArg;
-            c.rateHz = sensors[i].rateHz;
-            c.id = QStringLiteral("SIM %1").arg(i + 1);
-            configs << c;
-        }
-        if (!f.dir.isValid() || !simulator.start(configs))
-            return false;
-        if (!simulator.writePortsFile(f.Path(QStringLiteral("SerialPorts.ini"))) || !f.Start())
-            return false;
-        dataDir = f.Path(QStringLiteral("data"));
-        QDir().mkpath(dataDir);
-
-        config::ConfigModel& c = f.st().config;
-        for (int i = 0; i < sensors.size(); ++i) {
-            config::SensorSettings& s = c.sensors[size_t(i)];
-            s.enableSensor = 1;
-            s.sensorName = QStringLiteral("SENSOR %1").arg(i + 1);
-            s.sensSetValue = 50.0;
-            s.sensTol = 2.0;
-            if (sensors[i].link == sim::Link::Tcp) {
-                s.comProtocol = 1;
-                s.ipAddress = QStringLiteral("127.0.0.1");
-                s.portNumber = QString::number(simulator.tcpPort(i));
-            } else {
-                s.comProtocol = 0;
-                s.comPort = uint16_t(simulator.comNumber(i));
-                s.baudRate = 4;
-            }
-        }
-        c.output.saveData = 1;
-        c.output.outputDirectory = dataDir;
-        c.output.fileExtension = QStringLiteral("dat");
-        c.output.filenameAutomatically = 1;
-        c.output.filenameManually = 0;
-        c.output.saveDataChannel = {1, 0, 0, 0, 0, 1, 0, 0, 1}; // CH_REF, GF, TEMP
-        c.record.recordMode = int16_t(mode);
-        c.record.recordInterval = uint16_t(interval);
-        c.record.recordValues = uint16_t(count);
-        config::InitConfigurationPanel(f.st());
-        return true;
-    }
-
-    app::Station& st() { return f.st(); }
-    void Choose(Item item) { st().menus->Action(item)->trigger(); }
-    void After(int ms, std::function<void()> what)
-    {
-        QTimer::singleShot(ms, st().panels.mainpanel, std::move(what));
-    }
-
-    QString DataFile(int n) const { return dataDir + QStringLiteral("/_SENSOR %1.dat").arg(n); }
-
-    // The data lines of sensor n's file (after the header, which ends with the column titles).
-    QList<QByteArrayList> DataLines(int n) const
-    {
-        QFile file(DataFile(n));
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        const QByteArrayList lines = file.readAll().split('\n');
-        QList<QByteArrayList> out;
-        bool data = false;
-        for (QByteArray line : lines) {
-            if (line.endsWith('\r'))
-                line.chop(1);
-            if (data && !line.isEmpty())
-                out << line.split('\t');
-            if (line.startsWith("Date\tTime\t"))
-                data = true;
-        }
-        return out;
-    }
-
-    bool IdleMenus()
-    {
-        const app::MenuBar& m = *st().menus;
-        return m.Usable(Item::Start) && !m.Usable(Item::Pause) && !m.Usable(Item::Continue) &&
-               !m.Usable(Item::Stop) && !m.MenuDimmed(Menu::File) && !m.MenuDimmed(Menu::Configuration) &&
-               !m.MenuDimmed(Menu::Password) && !m.MenuDimmed(Menu::Print);
-    }
-
-    QString Status(int n)
-    {
-        return st().SensorPage(n)->findChild<QLineEdit*>(QStringLiteral("statusSens%1").arg(n))->text();
-    }
-};
-
-// CH_REF of every data line, which the simulator fills with its frame sequence counter.
-QList<int> Sequence(const QList<QByteArrayList>& lines)
+// One simulated sensor: its link, a fault mode and its streaming rate.
+testrig::SensorSpec S(sim::Link link, sim::Fault fault = sim::Fault::None, int faultArg = 0,
+                      double rateHz = 50.0)
 {
-    QList<int> seq;
-    for (const QByteArrayList& fields : lines)
-        seq << fields.value(2).toInt();
-    return seq;
+    testrig::SensorSpec sensor;
+    sensor.link = link;
+    sensor.fault = fault;
+    sensor.faultArg = faultArg;
+    sensor.rateHz = rateHz;
+    return sensor;
 }
 
+constexpr int kTemp = 6; // TEMP's field in a data line of the rig's files
+
+QList<int> Sequence(const QList<QByteArrayList>& lines)
+{
+    return Rig::Sequence(lines);
+}
 } // namespace
 
 class TestRecording : public QObject {
@@ -156,7 +59,7 @@ private slots:
 void TestRecording::countedIntervalRecordingWritesEachPass()
 {
     Rig rig;
-    QVERIFY(rig.Start({{sim::Link::Tcp}, {sim::Link::Pty}, {sim::Link::Tcp}}, 0, 1, 3));
+    QVERIFY(rig.Start({S(sim::Link::Tcp), S(sim::Link::Pty), S(sim::Link::Tcp)}, 0, 1, 3));
     rig.Choose(Item::Start);
     QVERIFY2(rig.f.popups.shown().isEmpty(), qPrintable(rig.f.popups.messages().join(QLatin1Char('\n'))));
     QVERIFY(rig.IdleMenus());
@@ -164,7 +67,7 @@ void TestRecording::countedIntervalRecordingWritesEachPass()
         const auto lines = rig.DataLines(n);
         QCOMPARE(lines.size(), 3);
         for (const QByteArrayList& fields : lines)
-            QCOMPARE(fields.size(), 5); // date, time, CH_REF, GF, TEMP
+            QCOMPARE(fields.size(), testrig::kLineFields);
         QCOMPARE(rig.Status(n), QStringLiteral("SIM %1").arg(n));
     }
 }
@@ -174,19 +77,19 @@ void TestRecording::extraBytesDoNotShiftTheNextReply()
     Rig rig;
     // The sensor sends 4 bytes too many after every frame (a serial sensor's extra bytes go with
     // the queue flush before each order).
-    QVERIFY(rig.Start({{sim::Link::Tcp, sim::Fault::Overlong, 4}}, 0, 1, 3));
+    QVERIFY(rig.Start({S(sim::Link::Tcp, sim::Fault::Overlong, 4)}, 0, 1, 3));
     rig.Choose(Item::Start);
     const auto lines = rig.DataLines(1);
     QCOMPARE(Sequence(lines), (QList<int>{0, 1, 2}));
     for (const QByteArrayList& fields : lines)
-        QVERIFY2(fields.value(4).toInt() >= 250 && fields.value(4).toInt() <= 350,
+        QVERIFY2(fields.value(kTemp).toInt() >= 250 && fields.value(kTemp).toInt() <= 350,
                  fields.join('\t').constData());
 }
 
 void TestRecording::endlessRecordingRunsUntilStop()
 {
     Rig rig;
-    QVERIFY(rig.Start({{sim::Link::Tcp}, {sim::Link::Pty}}, 1, 1, 1));
+    QVERIFY(rig.Start({S(sim::Link::Tcp), S(sim::Link::Pty)}, 1, 1, 1));
     rig.After(2500, [&] { rig.Choose(Item::Stop); });
     rig.Choose(Item::Start);
     QVERIFY(rig.IdleMenus());
@@ -201,7 +104,7 @@ void TestRecording::endlessRecordingRunsUntilStop()
 void TestRecording::pauseHoldsAndContinueGoesOn()
 {
     Rig rig;
-    QVERIFY(rig.Start({{sim::Link::Tcp}}, 0, 1, 2));
+    QVERIFY(rig.Start({S(sim::Link::Tcp)}, 0, 1, 2));
     int linesWhilePaused = -1;
     bool printUsableWhilePaused = false;
     rig.After(300, [&] { rig.Choose(Item::Pause); });
@@ -223,7 +126,7 @@ void TestRecording::pauseHoldsAndContinueGoesOn()
 void TestRecording::stopDuringPauseEndsAtOnce()
 {
     Rig rig;
-    QVERIFY(rig.Start({{sim::Link::Pty}}, 1, 1, 1));
+    QVERIFY(rig.Start({S(sim::Link::Pty)}, 1, 1, 1));
     rig.After(200, [&] { rig.Choose(Item::Pause); });
     rig.After(1500, [&] { rig.Choose(Item::Stop); });
     QElapsedTimer t;
@@ -237,10 +140,10 @@ void TestRecording::stopDuringPauseEndsAtOnce()
 void TestRecording::triggeredRecordingTakesEveryFrame()
 {
     Rig rig;
-    QVERIFY(rig.Start({{sim::Link::Tcp, sim::Fault::None, 0, 500},
-                       {sim::Link::Pty, sim::Fault::None, 0, 50},
-                       {sim::Link::Tcp, sim::Fault::None, 0, 500}},
-                      2, 1, 1));
+    QVERIFY(
+        rig.Start({S(sim::Link::Tcp, sim::Fault::None, 0, 500), S(sim::Link::Pty, sim::Fault::None, 0, 50),
+                   S(sim::Link::Tcp, sim::Fault::None, 0, 500)},
+                  2, 1, 1));
     rig.After(2000, [&] { rig.Choose(Item::Stop); });
     rig.Choose(Item::Start);
     QVERIFY(rig.IdleMenus());
@@ -255,7 +158,7 @@ void TestRecording::triggeredRecordingTakesEveryFrame()
     for (int i = 1; i < serial.size(); ++i)
         QVERIFY(serial[i] > serial[i - 1]); // serial: whole, aligned frames, some may be skipped
     for (const QByteArrayList& fields : rig.DataLines(2)) {
-        const int temp = fields.value(4).toInt();
+        const int temp = fields.value(kTemp).toInt();
         QVERIFY2(temp >= 250 && temp <= 350, fields.join('\t').constData());
     }
 }
@@ -265,7 +168,7 @@ void TestRecording::silentTcpSensorIsDroppedAfterFirstPass()
     Rig rig;
     // Sensor 2 answers every order 1.5 s late: its identification still arrives within 3 s, its
     // data never before the 1 s read.
-    QVERIFY(rig.Start({{sim::Link::Tcp}, {sim::Link::Tcp, sim::Fault::Late, 1500}}, 0, 1, 3));
+    QVERIFY(rig.Start({S(sim::Link::Tcp), S(sim::Link::Tcp, sim::Fault::Late, 1500)}, 0, 1, 3));
     rig.Choose(Item::Start);
     QCOMPARE(rig.DataLines(1).size(), 3);
     QCOMPARE(rig.DataLines(2).size(), 0);
@@ -294,7 +197,7 @@ void TestRecording::refusedStartRestoresMenus()
     QFETCH(int, step);
     QFETCH(QString, message);
     Rig rig;
-    QVERIFY(rig.Start({{sim::Link::Tcp, step == 5 ? sim::Fault::Silent : sim::Fault::None}}, 0, 1, 1));
+    QVERIFY(rig.Start({S(sim::Link::Tcp, step == 5 ? sim::Fault::Silent : sim::Fault::None)}, 0, 1, 1));
     config::ConfigModel& c = rig.st().config;
     // Lock the configuration menus before Start: the start must give them back as they were.
     rig.st().menus->SetMenuDimmed(Menu::Configuration, true);
@@ -331,7 +234,7 @@ void TestRecording::refusedStartRestoresMenus()
 void TestRecording::stopWhileConnectingEndsStartQuietly()
 {
     Rig rig;
-    QVERIFY(rig.Start({{sim::Link::Tcp, sim::Fault::Silent}, {sim::Link::Tcp}}, 0, 1, 1));
+    QVERIFY(rig.Start({S(sim::Link::Tcp, sim::Fault::Silent), S(sim::Link::Tcp)}, 0, 1, 1));
     rig.After(500, [&] { rig.Choose(Item::Stop); });
     rig.Choose(Item::Start);
     // The silent sensor's 3 s wait ran out after the Stop: no question, no message, no file.
@@ -343,7 +246,7 @@ void TestRecording::stopWhileConnectingEndsStartQuietly()
 void TestRecording::closeWhileConnectingEndsProgram()
 {
     Rig rig;
-    QVERIFY(rig.Start({{sim::Link::Tcp, sim::Fault::Silent}}, 1, 1, 1));
+    QVERIFY(rig.Start({S(sim::Link::Tcp, sim::Fault::Silent)}, 1, 1, 1));
     rig.st().panels.mainpanel->show();
     int exitCode = -1;
     rig.After(0, [&] {
@@ -363,7 +266,7 @@ void TestRecording::closeWhileConnectingEndsProgram()
 void TestRecording::closingMainWindowWhilePausedEndsRecordingAndProgram()
 {
     Rig rig;
-    QVERIFY(rig.Start({{sim::Link::Tcp}}, 1, 1, 1));
+    QVERIFY(rig.Start({S(sim::Link::Tcp)}, 1, 1, 1));
     rig.st().panels.mainpanel->show();
     rig.After(0, [&] {
         rig.After(300, [&] { rig.Choose(Item::Pause); });

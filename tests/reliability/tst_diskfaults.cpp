@@ -6,7 +6,7 @@
 // counted in the status line's tool tip ("Data file write failed." while lines fail; the status
 // before comes back with the next line written), and the counter in CH_REF shows the lines that
 // are missing are exactly the ones counted.
-#include "reliability/Rig.h"
+#include "support/Rig.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,9 +14,9 @@
 #include <QtTest>
 #include <sys/resource.h>
 
-using reliability::FaultProxy;
-using reliability::Rig;
-using reliability::SensorSpec;
+using testrig::FaultProxy;
+using testrig::Rig;
+using testrig::SensorSpec;
 
 namespace {
 
@@ -63,7 +63,7 @@ private slots:
 // Sensor 1's file becomes a link to /dev/full after its header; later a file can be created again.
 void TestDiskFaults::dataFileOnFullDevice()
 {
-    reliability::Watchdog dog(60, QStringLiteral("dataFileOnFullDevice"));
+    testrig::Watchdog dog(60, QStringLiteral("dataFileOnFullDevice"));
     Rig rig;
     QVERIFY(rig.Start(Sensors(), 2, 1, 1));
     const QString file = rig.DataFile(1);
@@ -115,7 +115,7 @@ void TestDiskFaults::dataFileOnFullDevice()
 // A file size limit a little above the headers: each line that would cross it is refused whole.
 void TestDiskFaults::fileSizeLimit()
 {
-    reliability::Watchdog dog(60, QStringLiteral("fileSizeLimit"));
+    testrig::Watchdog dog(60, QStringLiteral("fileSizeLimit"));
     Rig rig;
     QVERIFY(rig.Start(Sensors(), 2, 1, 1));
     rlimit old{};
@@ -156,7 +156,7 @@ void TestDiskFaults::fileSizeLimit()
 // The output folder is renamed away during the recording and made again later.
 void TestDiskFaults::outputFolderGoneAndBack()
 {
-    reliability::Watchdog dog(60, QStringLiteral("outputFolderGoneAndBack"));
+    testrig::Watchdog dog(60, QStringLiteral("outputFolderGoneAndBack"));
     Rig rig;
     QVERIFY(rig.Start(Sensors(), 2, 1, 1));
     const QString gone = rig.dataDir + QStringLiteral(".gone");

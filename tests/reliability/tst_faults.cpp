@@ -9,14 +9,14 @@
 // aligned frames with a strictly increasing counter; the faulty sensor ends as the rules make it
 // end (dropped or kept, its status line, its no-data indicators, the lines it has); no data line
 // is torn; and the station neither crashes nor hangs (a watchdog ends a hanging test).
-#include "reliability/Rig.h"
+#include "support/Rig.h"
 
 #include <QFile>
 #include <QtTest>
 
-using reliability::FaultProxy;
-using reliability::Rig;
-using reliability::SensorSpec;
+using testrig::FaultProxy;
+using testrig::Rig;
+using testrig::SensorSpec;
 
 namespace {
 
@@ -175,7 +175,7 @@ void TestFaults::oneFaultySensor()
     QFETCH(int, mode);
     QFETCH(FaultCase, fault);
     const bool triggered = mode == 2;
-    reliability::Watchdog dog(90, QString::fromLatin1(QTest::currentDataTag()));
+    testrig::Watchdog dog(90, QString::fromLatin1(QTest::currentDataTag()));
 
     QList<SensorSpec> sensors;
     for (int n = 1; n <= 8; ++n) {

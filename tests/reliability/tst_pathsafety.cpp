@@ -10,7 +10,7 @@
 #include "config/SettingsPanels.h"
 #include "recording/OutputFiles.h"
 #include "recording/RecordingControl.h"
-#include "reliability/Rig.h"
+#include "support/Rig.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -20,8 +20,8 @@
 #include <QLineEdit>
 #include <QtTest>
 
-using reliability::Rig;
-using reliability::SensorSpec;
+using testrig::Rig;
+using testrig::SensorSpec;
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "reliability/Rig.h"
+#include "support/Rig.h"
 
 #include "config/SettingsPanels.h"
 
@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace reliability {
+namespace testrig {
 
 namespace {
 constexpr int kSettleMs = 600; // after a freeze, for the frames in passage to be taken
@@ -222,4 +222,4 @@ bool Rig::NoDataHidden(int n)
     return st().panels.noDataSens[size_t(n)]->isHidden() && st().panels.mainNoDataSens[size_t(n)]->isHidden();
 }
 
-} // namespace reliability
+} // namespace testrig

@@ -1,4 +1,4 @@
-#include "reliability/FaultProxy.h"
+#include "support/FaultProxy.h"
 
 #include <QHostAddress>
 #include <QTcpServer>
@@ -7,7 +7,7 @@
 #include <limits>
 #include <sys/socket.h>
 
-namespace reliability {
+namespace testrig {
 
 namespace {
 constexpr qint64 kFrame = 36;
@@ -205,4 +205,4 @@ void FaultProxy::dropConversation()
     stallTimer_.stop();
 }
 
-} // namespace reliability
+} // namespace testrig

@@ -1,4 +1,4 @@
-// A station recording against simulated sensors, for the reliability tests: sensor i of the
+// A station recording against simulated sensors, for the recording and reliability tests: sensor i of the
 // simulator is the station's sensor i + 1, reached directly or through a FaultProxy. Data files
 // go to <program directory>/data; each saves CH_REF (the simulator's frame counter), CH_DIR, NORM,
 // GF and TEMP.
@@ -6,8 +6,8 @@
 
 #include "app/Menus.h"
 #include "app/Station.h"
-#include "reliability/FaultProxy.h"
 #include "sensor-sim/SensorSimulator.h"
+#include "support/FaultProxy.h"
 #include "support/StationFixture.h"
 
 #include <QByteArrayList>
@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-namespace reliability {
+namespace testrig {
 
 struct SensorSpec {
     sim::Link link = sim::Link::Tcp;
@@ -86,4 +86,4 @@ public:
     bool NoDataHidden(int n);
 };
 
-} // namespace reliability
+} // namespace testrig

@@ -16,7 +16,7 @@
 class QTcpServer;
 class QTcpSocket;
 
-namespace reliability {
+namespace testrig {
 
 class FaultProxy : public QObject {
     Q_OBJECT
@@ -76,4 +76,4 @@ private:
     std::mt19937 rng_;
 };
 
-} // namespace reliability
+} // namespace testrig
