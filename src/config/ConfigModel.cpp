@@ -53,14 +53,29 @@ long PortNumberValue(const QString& text, bool* overflow)
 
 QString CutUtf8(const QString& text, int maxBytes)
 {
-    QByteArray bytes = text.toUtf8();
-    if (bytes.size() <= maxBytes)
-        return text;
-    int cut = maxBytes;
-    // Step back over continuation bytes so no character is split.
-    while (cut > 0 && (quint8(bytes[cut]) & 0xC0) == 0x80)
-        --cut;
-    return QString::fromUtf8(bytes.left(cut));
+    // Counted per character rather than by re-decoding cut bytes, which would also drop a leading
+    // U+FEFF that belongs to the text.
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    int bytes = 0;
+    while (i < n) {
+        const char16_t c = text[i].unicode();
+        int length = 3;  // the rest of the basic plane, and a lone surrogate (written as U+FFFD)
+        qsizetype units = 1;
+        if (c < 0x80) {
+            length = 1;
+        } else if (c < 0x800) {
+            length = 2;
+        } else if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(text[i + 1].unicode())) {
+            length = 4;
+            units = 2;
+        }
+        if (bytes + length > maxBytes)
+            break;
+        bytes += length;
+        i += units;
+    }
+    return text.left(i);
 }
 
 QString DecodeText(const QByteArray& bytes)
