@@ -3,6 +3,7 @@
 // adapter.
 #include "platform/SerialRuntime.h"
 #include "platform/Timer.h"
+#include "support/Pump.h"
 
 #include <QFile>
 #include <QSerialPort>
@@ -21,25 +22,6 @@
 using namespace platform;
 
 namespace {
-
-// Pumps events until `done` holds or `seconds` pass; true when it holds.
-template <class F> bool PumpUntil(F done, double seconds = 3.0)
-{
-    const double end = Timer() + seconds;
-    while (!done()) {
-        if (Timer() >= end)
-            return false;
-        WaitForEventsUntil(std::min(end, Timer() + 0.02));
-    }
-    return true;
-}
-
-void PumpFor(double seconds)
-{
-    const double end = Timer() + seconds;
-    while (Timer() < end)
-        WaitForEventsUntil(end);
-}
 
 // A raw pseudo-terminal. The test keeps the slave end open too, so the master never reads EIO
 // while the runtime has the port closed.

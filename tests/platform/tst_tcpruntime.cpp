@@ -1,6 +1,7 @@
 // The TCP runtime against a real listener on 127.0.0.1 that plays the sensor.
 #include "platform/TcpRuntime.h"
 #include "platform/Timer.h"
+#include "support/Pump.h"
 
 #include <QPointer>
 #include <QTcpServer>
@@ -19,24 +20,6 @@
 using namespace platform;
 
 namespace {
-
-template <class F> bool PumpUntil(F done, double seconds = 3.0)
-{
-    const double end = Timer() + seconds;
-    while (!done()) {
-        if (Timer() >= end)
-            return false;
-        WaitForEventsUntil(std::min(end, Timer() + 0.02));
-    }
-    return true;
-}
-
-void PumpFor(double seconds)
-{
-    const double end = Timer() + seconds;
-    while (Timer() < end)
-        WaitForEventsUntil(end);
-}
 
 // The sensor side: accepts one conversation at a time.
 struct Peer {
