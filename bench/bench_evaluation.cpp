@@ -6,7 +6,7 @@
 // Each figure is the median of several runs.
 #include "platform/Panels.h"
 #include "platform/StripChart.h"
-#include "recording/Evaluation.h"
+#include "core/Evaluation.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -12,7 +12,7 @@
 #include "app/StartUp.h"
 #include "app/Station.h"
 #include "config/SettingsPanels.h"
-#include "platform/Popups.h"
+#include "core/Popups.h"
 
 #include <QAction>
 #include <QApplication>
@@ -80,7 +80,7 @@ struct Simulator {
 
 struct Bench {
     QTemporaryDir dir;
-    platform::ScriptedPopups popups;
+    core::ScriptedPopups popups;
     std::unique_ptr<app::Station> station;
 
     bool Start(const Simulator& sim, int mode, int interval, int count)

@@ -2,8 +2,8 @@
 // input also drives a series of puts under the configuration file's own sections and tags
 // (in any letter case, with blanks around them); such a store must write, read back and write
 // the same bytes, and every get must return what was put.
-#include "config/ConfigFile.h"
-#include "config/IniStore.h"
+#include "core/ConfigFile.h"
+#include "core/IniStore.h"
 
 #include <QList>
 #include <fuzzer/FuzzedDataProvider.h>

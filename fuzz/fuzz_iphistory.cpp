@@ -3,7 +3,7 @@
 // size divided by 101. The same input also drives commits of addresses: the file written for
 // the resulting list loads back as exactly that list (addresses without NUL, CR or LF, which
 // the address field cannot hold), ten entries at most, 102 bytes each.
-#include "config/IpHistoryFile.h"
+#include "core/IpHistoryFile.h"
 
 #include <QDir>
 #include <QFile>

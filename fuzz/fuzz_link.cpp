@@ -18,9 +18,9 @@
 #include "app/Station.h"
 #include "comm/Acquisition.h"
 #include "comm/SensorLinks.h"
-#include "platform/Popups.h"
-#include "recording/DataFile.h"
-#include "recording/Evaluation.h"
+#include "core/Popups.h"
+#include "core/DataFile.h"
+#include "core/Evaluation.h"
 
 #include <QApplication>
 #include <QDir>
@@ -66,7 +66,7 @@ struct World {
     QTemporaryDir dir{QDir(QStringLiteral("/dev/shm")).exists()
                           ? QStringLiteral("/dev/shm/fuzz-link-XXXXXX")
                           : QDir::tempPath() + QStringLiteral("/fuzz-link-XXXXXX")};
-    platform::ScriptedPopups popups;
+    core::ScriptedPopups popups;
     std::unique_ptr<app::Station> station;
     QTcpServer server;
     QTcpSocket* peer = nullptr;

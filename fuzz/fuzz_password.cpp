@@ -2,7 +2,7 @@
 // the fields it goes to: at most 20 characters of password and 3 of flag. The same input also
 // chooses a password, a flag and a seed: the file written for them reads back as exactly that
 // password and flag, with CR LF line ends and with LF alone.
-#include "app/PasswordFile.h"
+#include "core/PasswordFile.h"
 
 #include <QBuffer>
 #include <fuzzer/FuzzedDataProvider.h>

@@ -2,7 +2,7 @@
 
 #include "app/ControlNames.h"
 #include "app/MainWindow.h"
-#include "app/PasswordFile.h"
+#include "core/PasswordFile.h"
 #include "app/Station.h"
 #include "platform/Panels.h"
 #include "platform/Timer.h"

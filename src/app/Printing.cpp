@@ -47,7 +47,7 @@ void PrintReport(Station& st, const QString& title, int bodyPointSize,
     body(r);
 
     // A cancelled selection prints nothing and says nothing.
-    platform::PrinterChoice printer;
+    core::PrinterChoice printer;
     if (st.popups.SelectPrinter(printer) > 0 && !printer.isEmpty()) {
         const int result = platform::Report_Print(r, printer);
         st.popups.MessagePopup(QStringLiteral("Info!"),
@@ -119,7 +119,7 @@ void AppendMonitoringBody(Station& st, Report& r)
 
 void PrintConfFile(Station& st)
 {
-    platform::FileSelectRequest request;
+    core::FileSelectRequest request;
     request.startDirectory = st.proj_dir;
     request.defaultName = QStringLiteral("StartupFile.cfg");
     request.filter = QStringLiteral("*.cfg");

@@ -1,7 +1,7 @@
 #include "app/ProductParameters.h"
 
 #include "app/ControlNames.h"
-#include "app/ProductParameterRules.h"
+#include "core/ProductParameterRules.h"
 #include "app/Station.h"
 #include "platform/Panels.h"
 

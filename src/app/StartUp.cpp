@@ -4,6 +4,7 @@
 #include "app/Password.h"
 #include "app/ProductParameters.h"
 #include "app/Station.h"
+#include "platform/Popups.h"
 #include "config/ConfigMenu.h"
 #include "config/IpHistory.h"
 #include "config/SettingsPanels.h"

@@ -3,7 +3,7 @@
 #include "app/ControlNames.h"
 #include "app/Menus.h"
 #include "platform/Panels.h"
-#include "recording/Evaluation.h"
+#include "core/Evaluation.h"
 #include "recording/SensorDisplay.h"
 
 #include <QDialog>
@@ -13,7 +13,7 @@
 
 namespace app {
 
-Station::Station(const QString& programDirectory, const QString& resourceDirectory, platform::Popups& popups)
+Station::Station(const QString& programDirectory, const QString& resourceDirectory, core::Popups& popups)
     : proj_dir(QDir::cleanPath(programDirectory)), resourceDir(QDir::cleanPath(resourceDirectory)),
       popups(popups), serial(proj_dir), hist(comm::kLinks)
 {

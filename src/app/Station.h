@@ -4,13 +4,13 @@
 // with its own program directory.
 #pragma once
 
-#include "comm/Frame.h"
+#include "core/Frame.h"
 #include "comm/LinkState.h"
-#include "config/ConfigModel.h"
-#include "platform/Popups.h"
+#include "core/ConfigModel.h"
+#include "core/Popups.h"
 #include "platform/SerialRuntime.h"
 #include "platform/TcpRuntime.h"
-#include "recording/DataFile.h"
+#include "core/DataFile.h"
 #include "recording/RecordingSession.h"
 
 #include <QDateTime>
@@ -60,7 +60,7 @@ public:
     // `programDirectory` holds the station's own files (startup configuration, IP history,
     // password file, screenshots, serial port mapping); `resourceDirectory` the three resource
     // files (the program's directory in a normal run).
-    Station(const QString& programDirectory, const QString& resourceDirectory, platform::Popups& popups);
+    Station(const QString& programDirectory, const QString& resourceDirectory, core::Popups& popups);
     ~Station();
     Station(const Station&) = delete;
     Station& operator=(const Station&) = delete;
@@ -74,7 +74,7 @@ public:
     QString proj_dir;
     QString resourceDir;
     QString file_name; // the shared path buffer: every user fills it just before use
-    platform::Popups& popups;
+    core::Popups& popups;
 
     platform::SerialRuntime serial;
     platform::TcpRuntime tcp;

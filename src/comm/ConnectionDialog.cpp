@@ -5,7 +5,7 @@
 #include "app/Station.h"
 #include "comm/CommandExchange.h"
 #include "comm/SensorLinks.h"
-#include "config/ConfigModel.h"
+#include "core/ConfigModel.h"
 #include "config/IpHistory.h"
 #include "config/PanelVisibility.h"
 #include "config/SettingsPanels.h"

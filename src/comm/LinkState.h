@@ -1,7 +1,7 @@
 // State of the nine links: link 0 is the connection dialog's trial link, links 1-8 the sensors'.
 #pragma once
 
-#include "comm/Frame.h"
+#include "core/Frame.h"
 
 #include <QString>
 #include <array>

@@ -2,7 +2,7 @@
 
 #include "app/ControlNames.h"
 #include "app/Station.h"
-#include "config/ConfigModel.h"
+#include "core/ConfigModel.h"
 #include "platform/Panels.h"
 
 #include <QDialog>

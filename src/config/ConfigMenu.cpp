@@ -1,7 +1,7 @@
 #include "config/ConfigMenu.h"
 
 #include "app/Station.h"
-#include "config/ConfigFile.h"
+#include "core/ConfigFile.h"
 #include "config/SettingsPanels.h"
 
 #include <QDir>
@@ -13,9 +13,9 @@ namespace {
 
 const QString kExtension = QStringLiteral(".cfg");
 
-platform::FileSelectRequest ConfigFileDialog(const app::Station& st, bool save)
+core::FileSelectRequest ConfigFileDialog(const app::Station& st, bool save)
 {
-    platform::FileSelectRequest request;
+    core::FileSelectRequest request;
     request.startDirectory = st.proj_dir;
     request.defaultName = QStringLiteral("config.cfg");
     request.filter = QStringLiteral("*.cfg");

@@ -2,7 +2,7 @@
 
 #include "app/ControlNames.h"
 #include "app/Station.h"
-#include "config/IpHistoryFile.h"
+#include "core/IpHistoryFile.h"
 #include "platform/Panels.h"
 
 #include <QComboBox>

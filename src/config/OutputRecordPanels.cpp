@@ -3,7 +3,7 @@
 #include "config/SettingsPanels.h"
 
 #include "app/ControlNames.h"
-#include "app/ProductParameterRules.h"
+#include "core/ProductParameterRules.h"
 #include "app/Station.h"
 #include "config/PanelVisibility.h"
 #include "platform/Panels.h"

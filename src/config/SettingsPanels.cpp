@@ -1,7 +1,7 @@
 #include "config/SettingsPanels.h"
 
 #include "app/ControlNames.h"
-#include "app/ProductParameterRules.h"
+#include "core/ProductParameterRules.h"
 #include "app/Station.h"
 #include "comm/ConnectionDialog.h"
 #include "comm/SensorLinks.h"

@@ -1,6 +1,6 @@
 #include "platform/Report.h"
 
-#include "config/ConfigModel.h"
+#include "core/ConfigModel.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFile>
@@ -238,7 +238,7 @@ void FitImages(QTextDocument& doc, const QSizeF& body, double deviceDpi)
     }
 }
 
-bool PreparePrinter(QPrinter& printer, const PrinterChoice& choice)
+bool PreparePrinter(QPrinter& printer, const core::PrinterChoice& choice)
 {
     if (!choice.pdfFile.isEmpty()) {
         printer.setOutputFormat(QPrinter::PdfFormat);
@@ -258,7 +258,7 @@ bool PreparePrinter(QPrinter& printer, const PrinterChoice& choice)
 }
 } // namespace
 
-int Report_Print(Report& report, const PrinterChoice& choice)
+int Report_Print(Report& report, const core::PrinterChoice& choice)
 {
     QPrinter printer(QPrinter::HighResolution);
     if (!PreparePrinter(printer, choice))

@@ -6,7 +6,7 @@
 // report's date in the system's short form) and "<pagenofm>" ("page n of m"), expanded per page.
 #pragma once
 
-#include "platform/Popups.h"
+#include "core/Popups.h"
 
 #include <QDate>
 #include <QString>
@@ -45,7 +45,7 @@ int Report_AppendFile(Report& report, const QString& path);
 int Report_AppendImageFile(Report& report, const QString& path, const QString& name);
 // Prints on the chosen printer, or into the chosen PDF file. 0: printed; other: error (a printer
 // that is not installed, a PDF file that cannot be written, an empty choice).
-int Report_Print(Report& report, const PrinterChoice& printer);
+int Report_Print(Report& report, const core::PrinterChoice& printer);
 void Report_Discard(ReportHandle& report);
 
 // Writes an image of the whole panel, as currently drawn, to `path` (format from the extension).

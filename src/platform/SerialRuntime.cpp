@@ -1,6 +1,6 @@
 #include "platform/SerialRuntime.h"
 
-#include "config/IniStore.h"
+#include "core/IniStore.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,12 +1,12 @@
 #include "recording/OutputFiles.h"
 
 #include "app/ControlNames.h"
-#include "app/ProductParameterRules.h"
+#include "core/ProductParameterRules.h"
 #include "app/Station.h"
-#include "config/ConfigModel.h"
+#include "core/ConfigModel.h"
 #include "platform/Panels.h"
-#include "recording/DataFile.h"
-#include "recording/OutputNaming.h"
+#include "core/DataFile.h"
+#include "core/OutputNaming.h"
 
 #include <QDir>
 #include <QFile>
@@ -127,7 +127,7 @@ int InitOutputPath(app::Station& st)
     if (out.filenameManually == 1) {
         if (StartStopped(st))
             return 0;
-        platform::FileSelectRequest request;
+        core::FileSelectRequest request;
         request.startDirectory = st.proj_dir;
         request.title = QStringLiteral("OUTPUT FILE NAME");
         request.save = true; // the operator may type a new name

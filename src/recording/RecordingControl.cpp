@@ -8,7 +8,7 @@
 #include "comm/SensorLinks.h"
 #include "platform/Panels.h"
 #include "platform/Timer.h"
-#include "recording/Evaluation.h"
+#include "core/Evaluation.h"
 #include "recording/OutputFiles.h"
 #include "recording/SensorDisplay.h"
 

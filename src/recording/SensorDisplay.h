@@ -6,7 +6,7 @@
 // second cost the recording no painting, and the displays always end on the last reading.
 #pragma once
 
-#include "recording/Evaluation.h"
+#include "core/Evaluation.h"
 
 #include <QElapsedTimer>
 #include <QObject>

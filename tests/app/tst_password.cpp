@@ -3,7 +3,7 @@
 #include "app/ControlNames.h"
 #include "app/Menus.h"
 #include "app/Password.h"
-#include "app/PasswordFile.h"
+#include "core/PasswordFile.h"
 #include "app/StartUp.h"
 #include "app/Station.h"
 #include "platform/Panels.h"

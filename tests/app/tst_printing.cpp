@@ -278,7 +278,7 @@ void TestPrinting::configurationReport()
     QCOMPARE(f.popups.messages(), QStringList{kPrinted});
     QCOMPARE(f.st().file_name, cfg);
 
-    const platform::ScriptedPopups::Shown& dialog = f.popups.shown().constFirst();
+    const core::ScriptedPopups::Shown& dialog = f.popups.shown().constFirst();
     QCOMPARE(dialog.kind, QStringLiteral("file"));
     QCOMPARE(dialog.title, QStringLiteral("StartupFile.cfg"));
     QCOMPARE(dialog.text, f.dir.path()); // the start directory

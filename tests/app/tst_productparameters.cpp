@@ -1,7 +1,7 @@
 // The product parameters of a recording: the values taken at Start (fixed and asked parameters,
 // refused signs) and the commit of a parameter's text field.
 #include "app/ControlNames.h"
-#include "app/ProductParameterRules.h"
+#include "core/ProductParameterRules.h"
 #include "app/ProductParameters.h"
 #include "app/Station.h"
 #include "platform/Panels.h"
@@ -27,7 +27,7 @@ QLineEdit* Text(app::Station& st, int n)
 }
 
 // "kind|title|text" of every popup shown, in order.
-QStringList Shown(const platform::ScriptedPopups& popups)
+QStringList Shown(const core::ScriptedPopups& popups)
 {
     QStringList out;
     for (const auto& s : popups.shown())

@@ -7,7 +7,7 @@
 #include "app/Station.h"
 #include "comm/LinkState.h"
 #include "platform/Panels.h"
-#include "platform/Popups.h"
+#include "core/Popups.h"
 #include "sensor-sim/SensorSimulator.h"
 
 #include <QDialog>
@@ -20,7 +20,7 @@
 struct CommFixture {
     QTemporaryDir dir;
     sim::SensorSimulator sim;
-    platform::ScriptedPopups popups;
+    core::ScriptedPopups popups;
     std::unique_ptr<app::Station> station;
 
     // Starts the simulated sensors (none is fine), then the station with its panels.

@@ -2,7 +2,7 @@
 // starts on a frame boundary. The far end is a pseudo-terminal the test writes frames into.
 #include "app/Station.h"
 #include "comm/Acquisition.h"
-#include "comm/Frame.h"
+#include "core/Frame.h"
 #include "comm/SensorLinks.h"
 #include "platform/Timer.h"
 #include "support/StationFixture.h"

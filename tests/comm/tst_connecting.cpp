@@ -2,7 +2,7 @@
 #include "CommFixture.h"
 
 #include "comm/Connecting.h"
-#include "comm/Frame.h"
+#include "core/Frame.h"
 
 #include <QMainWindow>
 #include <QTest>

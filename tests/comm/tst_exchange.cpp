@@ -2,7 +2,7 @@
 #include "CommFixture.h"
 
 #include "comm/CommandExchange.h"
-#include "comm/Frame.h"
+#include "core/Frame.h"
 #include "comm/SensorLinks.h"
 
 #include <QElapsedTimer>

@@ -1,9 +1,9 @@
 // Opening and closing links, and the TCP handlers, against simulated sensors.
 #include "CommFixture.h"
 
-#include "comm/Frame.h"
+#include "core/Frame.h"
 #include "comm/SensorLinks.h"
-#include "config/ConfigModel.h"
+#include "core/ConfigModel.h"
 
 #include <QCursor>
 #include <QElapsedTimer>

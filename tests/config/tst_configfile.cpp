@@ -1,6 +1,6 @@
 // Configuration files: the exact text saved, what loading makes of odd files, and failed saves.
-#include "config/ConfigFile.h"
-#include "config/IniStore.h"
+#include "core/ConfigFile.h"
+#include "core/IniStore.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 #include "PanelDriver.h"
 #include "app/ControlNames.h"
 #include "app/Menus.h"
-#include "config/ConfigFile.h"
+#include "core/ConfigFile.h"
 #include "config/ConfigMenu.h"
 #include "config/SettingsPanels.h"
 #include "support/StationFixture.h"

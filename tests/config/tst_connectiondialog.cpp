@@ -5,7 +5,7 @@
 #include "app/ControlNames.h"
 #include "comm/ConnectionDialog.h"
 #include "config/IpHistory.h"
-#include "config/IpHistoryFile.h"
+#include "core/IpHistoryFile.h"
 #include "config/SettingsPanels.h"
 #include "sensor-sim/SensorSimulator.h"
 #include "support/StationFixture.h"

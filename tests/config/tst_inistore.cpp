@@ -1,6 +1,6 @@
 // The INI text store: how raw text is parsed and looked up, the exact text written, and how a
 // file is replaced.
-#include "config/IniStore.h"
+#include "core/IniStore.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 // The IP address history file: fixed 100-byte records with CR LF, read by size / 101, and the
 // list's update on a commit.
-#include "config/IpHistoryFile.h"
+#include "core/IpHistoryFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
 // The data file's bytes (header and lines) and the writer that opens, appends and closes per line.
-#include "recording/DataFile.h"
+#include "core/DataFile.h"
 
 #include <QDir>
 #include <QFile>

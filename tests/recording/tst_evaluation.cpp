@@ -1,5 +1,5 @@
 // The evaluation of GF readings: band, window statistics, colours, Y range, chart buffer.
-#include "recording/Evaluation.h"
+#include "core/Evaluation.h"
 
 #include <QRandomGenerator>
 #include <QTest>

@@ -1,5 +1,5 @@
 // Data file paths: base paths, the sensor's part and the checks that refuse unsafe paths.
-#include "recording/OutputNaming.h"
+#include "core/OutputNaming.h"
 
 #include <QtTest>
 

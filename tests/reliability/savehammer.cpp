@@ -7,10 +7,10 @@
 //
 // KIND: config (a configuration file), password (the password file), iphistory (IPComboBox.ini).
 // The two contents differ in length and in every record, so a mix or a cut cannot pass for either.
-#include "app/PasswordFile.h"
-#include "config/ConfigFile.h"
-#include "config/ConfigModel.h"
-#include "config/IpHistoryFile.h"
+#include "core/PasswordFile.h"
+#include "core/ConfigFile.h"
+#include "core/ConfigModel.h"
+#include "core/IpHistoryFile.h"
 
 #include <QString>
 #include <QStringList>

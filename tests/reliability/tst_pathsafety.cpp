@@ -4,9 +4,9 @@
 // created anywhere. The output folder holds "_.." and "_" sub-folders, so a path that slipped
 // through would really be created outside it.
 #include "app/ControlNames.h"
-#include "config/ConfigFile.h"
+#include "core/ConfigFile.h"
 #include "config/IpHistory.h"
-#include "config/IpHistoryFile.h"
+#include "core/IpHistoryFile.h"
 #include "config/SettingsPanels.h"
 #include "recording/OutputFiles.h"
 #include "recording/RecordingControl.h"

@@ -2,9 +2,9 @@
 // the IP history file in a loop, alternating two contents, and is killed with SIGKILL at a random
 // moment, 200 times per file. After every kill the file must be exactly the old or the new
 // content, and read back as such: never cut, never mixed, never missing.
-#include "app/PasswordFile.h"
-#include "config/ConfigFile.h"
-#include "config/IpHistoryFile.h"
+#include "core/PasswordFile.h"
+#include "core/ConfigFile.h"
+#include "core/IpHistoryFile.h"
 
 #include <QBuffer>
 #include <QDir>

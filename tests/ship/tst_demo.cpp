@@ -4,7 +4,7 @@
 #include "app/Menus.h"
 #include "app/StartUp.h"
 #include "app/Station.h"
-#include "platform/Popups.h"
+#include "core/Popups.h"
 
 #include <QAction>
 #include <QDir>
@@ -90,7 +90,7 @@ void TestDemo::recordingWritesLinesForAllEightSensors()
     QVERIFY(QFileInfo(QDir(demo).filePath(QStringLiteral("station"))).isExecutable());
 
     // The station on the demo folder, exactly as the program would start there.
-    platform::ScriptedPopups popups;
+    core::ScriptedPopups popups;
     app::Station st(app::ProgramDirectory(demo), demo, popups);
     QCOMPARE(st.proj_dir, QDir(demo).absolutePath());
     QVERIFY(st.LoadPanels());
@@ -122,7 +122,7 @@ void TestDemo::recordingWritesLinesForAllEightSensors()
     st.config.record.recordValues = 3;
     st.menus->Action(app::Item::Start)->trigger();
     QStringList shown;
-    for (const platform::ScriptedPopups::Shown& popup : popups.shown())
+    for (const core::ScriptedPopups::Shown& popup : popups.shown())
         shown << popup.title + QLatin1Char('|') + popup.text;
     QCOMPARE(shown, QStringList());
 

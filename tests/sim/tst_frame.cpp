@@ -1,5 +1,5 @@
 // The 36-byte frames: orders built byte for byte, replies decoded word by word.
-#include "comm/Frame.h"
+#include "core/Frame.h"
 
 #include <QTest>
 #include <cstring>

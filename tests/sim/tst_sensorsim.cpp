@@ -1,6 +1,6 @@
 // The sensor simulator over real links: orders written by hand to a 127.0.0.1 socket or to the
 // slave side of its pseudo-terminal, answers read back and checked byte for byte.
-#include "comm/Frame.h"
+#include "core/Frame.h"
 #include "sensor-sim/CommandLine.h"
 #include "sensor-sim/SensorSimulator.h"
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "app/Station.h"
-#include "platform/Popups.h"
+#include "core/Popups.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -11,7 +11,7 @@
 
 struct StationFixture {
     QTemporaryDir dir;
-    platform::ScriptedPopups popups;
+    core::ScriptedPopups popups;
     std::unique_ptr<app::Station> station;
 
     // Builds the station, loads its panels and, unless `initAll` is false, runs the start-up steps.

@@ -6,8 +6,8 @@
 // Every sensor given is enabled and named "SENSOR n"; the others stay off. Data are saved with
 // automatic file names into DATA_DIR (product parameter 1, "DEMO", starts each name), with the
 // columns CH_REF, GF, PP and TEMP. The recording runs endlessly with a 1 s interval.
-#include "config/ConfigFile.h"
-#include "config/ConfigModel.h"
+#include "core/ConfigFile.h"
+#include "core/ConfigModel.h"
 
 #include <QCoreApplication>
 #include <QDir>

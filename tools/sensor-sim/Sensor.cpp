@@ -1,6 +1,6 @@
 #include "sensor-sim/Sensor.h"
 
-#include "comm/Frame.h"
+#include "core/Frame.h"
 #include "sensor-sim/Endpoints.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 // take the model's missing-key values.
 #pragma once
 
-#include "config/ConfigModel.h"
+#include "core/ConfigModel.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "recording/Evaluation.h"
+#include "core/Evaluation.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,8 +4,8 @@
 // other programs see every whole line at once.
 #pragma once
 
-#include "comm/Frame.h"
-#include "config/ConfigModel.h"
+#include "core/Frame.h"
+#include "core/ConfigModel.h"
 
 #include <QByteArray>
 #include <QDateTime>

@@ -1,4 +1,4 @@
-#include "comm/Frame.h"
+#include "core/Frame.h"
 
 #include <cstring>
 

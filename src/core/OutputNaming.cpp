@@ -1,6 +1,6 @@
-#include "recording/OutputNaming.h"
+#include "core/OutputNaming.h"
 
-#include "app/ProductParameterRules.h"
+#include "core/ProductParameterRules.h"
 
 #include <QDir>
 

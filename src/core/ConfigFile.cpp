@@ -1,6 +1,6 @@
-#include "config/ConfigFile.h"
+#include "core/ConfigFile.h"
 
-#include "config/IniStore.h"
+#include "core/IniStore.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "config/ConfigModel.h"
+#include "core/ConfigModel.h"
 
 #include <QDir>
 #include <QStringDecoder>

@@ -1,6 +1,6 @@
-#include "app/ProductParameterRules.h"
+#include "core/ProductParameterRules.h"
 
-#include "config/ConfigModel.h"
+#include "core/ConfigModel.h"
 
 namespace app {
 

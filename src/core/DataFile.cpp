@@ -1,4 +1,4 @@
-#include "recording/DataFile.h"
+#include "core/DataFile.h"
 
 #include <QFile>
 #include <charconv>

@@ -1,7 +1,7 @@
-#include "config/IpHistoryFile.h"
+#include "core/IpHistoryFile.h"
 
-#include "config/AtomicFile.h"
-#include "config/ConfigModel.h"
+#include "core/AtomicFile.h"
+#include "core/ConfigModel.h"
 
 #include <QFile>
 #include <QFileInfo>

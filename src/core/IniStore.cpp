@@ -1,7 +1,7 @@
-#include "config/IniStore.h"
+#include "core/IniStore.h"
 
-#include "config/AtomicFile.h"
-#include "config/ConfigModel.h"
+#include "core/AtomicFile.h"
+#include "core/ConfigModel.h"
 
 #include <QDir>
 #include <QFile>

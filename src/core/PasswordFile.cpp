@@ -1,6 +1,6 @@
-#include "app/PasswordFile.h"
+#include "core/PasswordFile.h"
 
-#include "config/AtomicFile.h"
+#include "core/AtomicFile.h"
 
 #include <QFile>
 #include <QFileInfo>
