@@ -7,6 +7,8 @@
 // our memory or starving the other sensors.
 #pragma once
 
+#include "core/Modes.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -65,6 +67,7 @@ public:
     void countTimeout() { ++m_counters.timeouts; }
     const LinkCounters& counters() const { return m_counters; }
 
+    virtual core::Transport transport() const = 0;
     // How the link is known to the operator: "COM3", "127.0.0.1:10001".
     virtual QString describe() const = 0;
 

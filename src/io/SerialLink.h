@@ -39,6 +39,7 @@ public:
     qsizetype bytesAvailable() const override;
     void discardInput() override;
     void discardOutput() override;
+    core::Transport transport() const override { return core::Transport::Serial; }
     QString describe() const override;
 
 protected:

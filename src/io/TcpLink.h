@@ -35,6 +35,7 @@ public:
     bool send(const QByteArray& order) override;
     bool waitForSent(int ms) override;
     qsizetype bytesAvailable() const override;
+    core::Transport transport() const override { return core::Transport::Tcp; }
     QString describe() const override;
 
 protected:
