@@ -17,6 +17,7 @@
 
 #include "core/Evaluation.h"
 #include "core/Frame.h"
+#include "core/LocalClock.h"
 #include "core/Modes.h"
 #include "station/OutputFiles.h"
 #include "station/ProductParameters.h"
@@ -29,6 +30,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 
 namespace config {
 struct ConfigModel;
@@ -62,6 +64,7 @@ public:
     ~Recorder() override;
 
     SensorChannel& channel(int index) const { return *m_channels.at(size_t(index)); }
+    std::span<SensorChannel* const> channels() const { return m_channels; }
     const ProductParameters& productParameters() const { return m_parameters; }
     ProductParameters& productParameters() { return m_parameters; }
     OutputFiles& outputFiles() { return m_files; }
@@ -72,7 +75,8 @@ public:
     // Passes of the current (or last) interval recording; wraps at 65536.
     quint16 passes() const { return m_passes; }
 
-    // Where the date and time of every data line come from (tests fix it).
+    // Where the date and time of every data line come from (tests fix it); the local time by
+    // default.
     void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
 
     // The steps of the start, each usable alone (the connection dialog, tests).
@@ -138,7 +142,8 @@ private:
     std::array<SensorChannel*, kChannels> m_channels{};
     ProductParameters m_parameters;
     OutputFiles m_files;
-    std::function<QDateTime()> m_clock = [] { return QDateTime::currentDateTime(); };
+    core::LocalClock m_localClock;
+    std::function<QDateTime()> m_clock = [this] { return m_localClock.now(); };
 
     RecorderState m_state = RecorderState::Idle;
     Phase m_phase = Phase::Idle;
