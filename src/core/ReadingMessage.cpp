@@ -2,6 +2,8 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLocale>
+#include <charconv>
 #include <cmath>
 #include <type_traits>
 
@@ -42,6 +44,102 @@ void PutFixed(char*& p, int value, int digits)
     p += digits;
 }
 
+constexpr int kIsoTimeBytes = 32;
+
+// "yyyy-MM-ddTHH:mm:ss.zzz+hh:mm" into `out`; its length, or 0 for an invalid time or a year
+// outside 0..9999. The local time is converted once: the offset, then plain arithmetic in UTC.
+int FormatIsoTime(const QDateTime& when, char (&out)[kIsoTimeBytes])
+{
+    if (!when.isValid())
+        return 0;
+    const int offset = when.offsetFromUtc();
+    const QDateTime shifted =
+        QDateTime::fromMSecsSinceEpoch(when.toMSecsSinceEpoch() + offset * qint64(1000), Qt::UTC);
+    const QDate date = shifted.date();
+    const QTime time = shifted.time();
+    if (date.year() < 0 || date.year() > 9999)
+        return 0;
+    char* p = out;
+    PutFixed(p, date.year(), 4);
+    *p++ = '-';
+    PutFixed(p, date.month(), 2);
+    *p++ = '-';
+    PutFixed(p, date.day(), 2);
+    *p++ = 'T';
+    PutFixed(p, time.hour(), 2);
+    *p++ = ':';
+    PutFixed(p, time.minute(), 2);
+    *p++ = ':';
+    PutFixed(p, time.second(), 2);
+    *p++ = '.';
+    PutFixed(p, time.msec(), 3);
+    *p++ = offset < 0 ? '-' : '+';
+    const int minutes = std::abs(offset) / 60;
+    PutFixed(p, minutes / 60 % 100, 2);
+    *p++ = ':';
+    PutFixed(p, minutes % 60, 2);
+    return int(p - out);
+}
+
+// Text JSON carries as it is: nothing to escape, no lone surrogate.
+bool IsPlain(QStringView text)
+{
+    for (QChar c : text)
+        if (c.unicode() < 0x20 || c == u'"' || c == u'\\' || c.isSurrogate())
+            return false;
+    return true;
+}
+
+// The compact JSON text of a reading written directly, member by member in the order QJsonObject
+// sorts its keys, with numbers formatted by the same call QJsonDocument uses: the same bytes as
+// QJsonDocument(ReadingObject(...)).toJson(Compact), at a tenth of the cost (checked by the tests).
+class ReadingWriter {
+public:
+    explicit ReadingWriter(QByteArray& out) : m_out(out) {}
+    void integer(const char* key, qint64 value)
+    {
+        this->key(key);
+        char digits[24];
+        m_out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr - digits);
+    }
+    void number(const char* key, double value)
+    {
+        this->key(key);
+        if (std::isfinite(value))
+            m_out += QByteArray::number(value, 'g', QLocale::FloatingPointShortest);
+        else
+            m_out += "null";
+    }
+    void boolean(const char* key, bool value)
+    {
+        this->key(key);
+        m_out += value ? "true" : "false";
+    }
+    void text(const char* key, QByteArrayView utf8)
+    {
+        this->key(key);
+        m_out += '"';
+        m_out += utf8;
+        m_out += '"';
+    }
+    void null(const char* key)
+    {
+        this->key(key);
+        m_out += "null";
+    }
+
+private:
+    void key(const char* name)
+    {
+        m_out += m_first ? "{\"" : ",\"";
+        m_first = false;
+        m_out += name;
+        m_out += "\":";
+    }
+    QByteArray& m_out;
+    bool m_first = true;
+};
+
 } // namespace
 
 QByteArray ReadingTopic(const QString& prefix, int sensorNumber)
@@ -66,34 +164,11 @@ ProcessCapability CapabilityOf(const recording::Evaluation& evaluation)
 
 QString IsoTimeWithOffset(const QDateTime& when)
 {
-    if (!when.isValid())
-        return {};
-    const QDate date = when.date();
-    const QTime time = when.time();
-    if (date.year() < 0 || date.year() > 9999)
-        return when.toString(Qt::ISODateWithMs);
-    char text[32];
-    char* p = text;
-    PutFixed(p, date.year(), 4);
-    *p++ = '-';
-    PutFixed(p, date.month(), 2);
-    *p++ = '-';
-    PutFixed(p, date.day(), 2);
-    *p++ = 'T';
-    PutFixed(p, time.hour(), 2);
-    *p++ = ':';
-    PutFixed(p, time.minute(), 2);
-    *p++ = ':';
-    PutFixed(p, time.second(), 2);
-    *p++ = '.';
-    PutFixed(p, time.msec(), 3);
-    const int offset = when.offsetFromUtc();
-    *p++ = offset < 0 ? '-' : '+';
-    const int minutes = std::abs(offset) / 60;
-    PutFixed(p, minutes / 60 % 100, 2);
-    *p++ = ':';
-    PutFixed(p, minutes % 60, 2);
-    return QString::fromLatin1(text, p - text);
+    char text[kIsoTimeBytes];
+    const int n = FormatIsoTime(when, text);
+    if (n > 0)
+        return QString::fromLatin1(text, n);
+    return when.isValid() ? when.toString(Qt::ISODateWithMs) : QString();
 }
 
 QJsonValue JsonNumber(double value)
@@ -136,9 +211,46 @@ QJsonObject ReadingObject(int sensorNumber, const QString& sensorName, const com
 QByteArray ReadingPayload(int sensorNumber, const QString& sensorName, const comm::SensorReading& reading,
                           const recording::Evaluation& evaluation, const QDateTime& when)
 {
-    const QJsonObject o =
-        ReadingObject(sensorNumber, sensorName, reading, evaluation, when, CapabilityOf(evaluation));
-    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+    return ReadingPayload(sensorNumber, sensorName, reading, evaluation, when, CapabilityOf(evaluation));
+}
+
+QByteArray ReadingPayload(int sensorNumber, const QString& sensorName, const comm::SensorReading& r,
+                          const recording::Evaluation& e, const QDateTime& when,
+                          const ProcessCapability& capability)
+{
+    char time[kIsoTimeBytes];
+    const int timeBytes = FormatIsoTime(when, time);
+    if (timeBytes == 0 || !IsPlain(sensorName)) // the rare cases: let QJsonDocument escape them
+        return QJsonDocument(ReadingObject(sensorNumber, sensorName, r, e, when, capability))
+            .toJson(QJsonDocument::Compact);
+    QByteArray out;
+    out.reserve(512);
+    ReadingWriter w(out);
+    w.integer("CH_DIF", r.dataChDif);
+    w.integer("CH_DIR", r.dataChDir);
+    w.integer("CH_REF", r.dataChRef);
+    w.number("GF", r.dataGfDouble);
+    w.integer("INT", r.dataInt);
+    w.integer("NORM", r.dataNorm);
+    w.number("PP", r.dataPPDouble);
+    w.integer("TEMP", r.dataTemp);
+    w.integer("VECTOR", r.dataVec);
+    if (capability.cp)
+        w.number("cp", *capability.cp);
+    if (capability.cpk)
+        w.number("cpk", *capability.cpk);
+    w.boolean("inTolerance", e.gfInTolerance);
+    w.number("lower", e.lower);
+    w.number("mean", e.mean);
+    w.integer("n", e.n);
+    w.text("name", sensorName.toUtf8());
+    w.number("outOfTolerancePercent", e.outOfTolPercent);
+    w.number("sd", e.standardDeviation);
+    w.integer("sensor", sensorNumber);
+    w.text("time", QByteArrayView(time, timeBytes));
+    w.number("upper", e.upper);
+    out += '}';
+    return out;
 }
 
 QByteArray StatusPayload(bool online)

@@ -51,8 +51,13 @@ QJsonValue JsonNumber(double value);
 QJsonObject ReadingObject(int sensorNumber, const QString& sensorName, const comm::SensorReading& reading,
                           const recording::Evaluation& evaluation, const QDateTime& when,
                           const ProcessCapability& capability);
+// The compact JSON text of ReadingObject(), with the capability the evaluation carries. Written
+// directly for speed: the same bytes as QJsonDocument(ReadingObject(...)).toJson(Compact).
 QByteArray ReadingPayload(int sensorNumber, const QString& sensorName, const comm::SensorReading& reading,
                           const recording::Evaluation& evaluation, const QDateTime& when);
+QByteArray ReadingPayload(int sensorNumber, const QString& sensorName, const comm::SensorReading& reading,
+                          const recording::Evaluation& evaluation, const QDateTime& when,
+                          const ProcessCapability& capability);
 
 QByteArray StatusPayload(bool online);
 

@@ -110,6 +110,8 @@ void MqttPublisher::configure(const core::PublishingSettings& settings)
     closeClient(true);
     m_retryTimer.stop();
     m_settings = settings;
+    for (int n = 1; n <= kSensorTopics; ++n)
+        m_readingTopics[size_t(n - 1)] = core::ReadingTopic(settings.topicPrefix, n);
     m_failures = 0;
     if (!settings.enabled) {
         m_stats.dropped += m_queue.size();
@@ -130,16 +132,19 @@ void MqttPublisher::publishReading(int sensorNumber, const QString& sensorName,
 {
     if (m_state == State::Off)
         return;
-    enqueue({core::ReadingTopic(m_settings.topicPrefix, sensorNumber),
-             core::ReadingPayload(sensorNumber, sensorName, reading, evaluation, when), m_settings.qos,
+    const QByteArray topic = sensorNumber >= 1 && sensorNumber <= kSensorTopics
+                                 ? m_readingTopics[size_t(sensorNumber - 1)]
+                                 : core::ReadingTopic(m_settings.topicPrefix, sensorNumber);
+    enqueue({topic, core::ReadingPayload(sensorNumber, sensorName, reading, evaluation, when), m_settings.qos,
              false});
 }
 
 void MqttPublisher::publishRecordingState(const core::RecordingStatus& status, const QDateTime& when)
 {
+    // Kept while off too: publishing turned on during a recording tells its state at once.
+    m_recordingPayload = core::RecordingPayload(status, when);
     if (m_state == State::Off)
         return;
-    m_recordingPayload = core::RecordingPayload(status, when);
     enqueue({core::RecordingTopic(m_settings.topicPrefix), m_recordingPayload, kControlQos, true});
 }
 
@@ -422,6 +427,15 @@ void MqttPublisher::afterLibraryCall(int result)
     }
     if (m_lost || result != MOSQ_ERR_SUCCESS) {
         const int rc = result != MOSQ_ERR_SUCCESS ? result : m_lostResult;
+        if (rc == MOSQ_ERR_TLS && !m_connected) {
+            connectionFailed(
+                QStringLiteral("TLS with the broker at %1 failed: its certificate is not signed by %2 "
+                               "or does not name that host.")
+                    .arg(brokerText(), m_settings.caFile.isEmpty()
+                                           ? QStringLiteral("an authority this system trusts")
+                                           : QStringLiteral("the CA file \"%1\"").arg(m_settings.caFile)));
+            return;
+        }
         const QString reason = LibraryReason(rc, error);
         connectionFailed(
             m_connected || m_justConnected

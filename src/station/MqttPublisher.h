@@ -27,6 +27,7 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <array>
 #include <cstdint>
 #include <deque>
 
@@ -75,7 +76,8 @@ public:
     // once; does nothing while publishing is off.
     void publishReading(int sensorNumber, const QString& sensorName, const comm::SensorReading& reading,
                         const recording::Evaluation& evaluation, const QDateTime& when);
-    // The recording's state to `<prefix>/recording`, retained; also sent again on every connection.
+    // The recording's state to `<prefix>/recording`, retained; also sent again on every connection
+    // (and, taken while off, on the first one after publishing is turned on).
     void publishRecordingState(const core::RecordingStatus& status, const QDateTime& when);
 
     Stats stats() const;
@@ -131,7 +133,10 @@ private:
     void statsTouched();
     QString brokerText() const;
 
+    static constexpr int kSensorTopics = 8;
+
     core::PublishingSettings m_settings;
+    std::array<QByteArray, kSensorTopics> m_readingTopics; // of sensors 1 to 8, made once
     Timing m_timing;
     State m_state = State::Off;
     QString m_lastError;

@@ -229,6 +229,28 @@ private slots:
         QVERIFY(later.last(core::StatusTopic(prefix)).retained);
     }
 
+    // Turned on during a recording: the state taken while off is published on connecting, and
+    // counts as nothing published.
+    void recordingStateTakenWhileOff()
+    {
+        Broker broker;
+        QVERIFY(broker.start());
+        const QString prefix = QStringLiteral("t/lateon");
+        MqttPublisher p;
+        core::RecordingStatus status;
+        status.state = core::RecordingStatus::State::Paused;
+        p.publishRecordingState(status, QDateTime::currentDateTime());
+        QCOMPARE(p.stats(), MqttPublisher::Stats{});
+        p.configure(Settings(broker.port(), prefix));
+        QTRY_COMPARE(p.state(), State::Connected);
+        Subscriber sub;
+        QVERIFY(sub.start(broker.port(), core::RecordingTopic(prefix)));
+        QTRY_COMPARE(sub.count(core::RecordingTopic(prefix)), 1);
+        QCOMPARE(Json(sub.last(core::RecordingTopic(prefix)).payload).value(u"state").toString(),
+                 QStringLiteral("paused"));
+        QCOMPARE(p.stats().published, uint64_t(0));
+    }
+
     // A publishing process killed outright: the broker sends its last will, retained.
     void lastWillWhenKilled()
     {
@@ -462,6 +484,54 @@ private slots:
         QTRY_COMPARE(p.state(), State::Reconnecting);
         QVERIFY2(p.lastError().contains(ca), qPrintable(p.lastError()));
         QCOMPARE(p.stats().waiting, 1);
+    }
+
+    // TLS: the broker's certificate names "localhost"; the client gets the address and OpenSSL
+    // checks the name, so a broker reached by name is accepted...
+    void tlsChecksTheHostName()
+    {
+        // The broker reads its key after giving up root: copies anyone may read, in a folder anyone
+        // may enter.
+        QTemporaryDir copies;
+        QVERIFY(QFile::setPermissions(copies.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                         QFile::ReadOther | QFile::ExeOther |
+                                                         QFile::ReadGroup | QFile::ExeGroup));
+        const QString tls = copies.path();
+        for (const char* name : {"ca.pem", "server.pem", "server.key"}) {
+            const QString to = tls + u'/' + QLatin1String(name);
+            QVERIFY(QFile::copy(QStringLiteral(TLS_DIR "/") + QLatin1String(name), to));
+            QVERIFY(QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                                  QFile::ReadOther));
+        }
+        Broker broker;
+        QVERIFY(broker.start(0, ("cafile " + tls + "/ca.pem\ncertfile " + tls + "/server.pem\nkeyfile " +
+                                 tls + "/server.key\nallow_anonymous true\n")
+                                    .toUtf8()));
+        MqttPublisher p;
+        p.setTiming(Quick());
+        core::PublishingSettings s = Settings(broker.port(), QStringLiteral("t/tls"));
+        s.brokerHost = QStringLiteral("localhost");
+        s.tls = true;
+        s.caFile = tls + QStringLiteral("/ca.pem");
+        p.configure(s);
+        QTRY_VERIFY_WITH_TIMEOUT(p.state() == State::Connected, 5000);
+        for (int i = 0; i < 100; ++i)
+            Publish(p, 1, i);
+        QTRY_VERIFY(Balanced(p));
+        QCOMPARE(p.stats().sent, uint64_t(100));
+
+        // ... and one reached by an address the certificate does not name is refused, with a message.
+        s.brokerHost = QStringLiteral("127.0.0.1");
+        p.configure(s);
+        QTRY_VERIFY_WITH_TIMEOUT(p.state() == State::Reconnecting, 5000);
+        QVERIFY2(p.lastError().contains(QStringLiteral("TLS")), qPrintable(p.lastError()));
+
+        // A CA that did not sign the broker's certificate (the system's own) is refused too.
+        s.brokerHost = QStringLiteral("localhost");
+        s.caFile.clear();
+        p.configure(s);
+        QTRY_VERIFY_WITH_TIMEOUT(p.state() == State::Reconnecting, 5000);
+        QVERIFY2(p.lastError().contains(QStringLiteral("TLS")), qPrintable(p.lastError()));
     }
 
     // New settings take effect at once; the same settings again change nothing.

@@ -5,7 +5,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRandomGenerator>
 #include <QTest>
+#include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -166,6 +169,99 @@ private slots:
         QVERIFY(o.contains(u"cpk") && o.value(u"cpk").isNull());
         const QJsonObject none = core::ReadingObject(1, QString(), Reading(), Evaluation(), When(0), {});
         QVERIFY(!none.contains(u"cp") && !none.contains(u"cpk"));
+    }
+
+    // The payload is written directly for speed; it must be the very bytes QJsonDocument makes of
+    // ReadingObject(), whatever the values: random readings, the edges of double, odd names.
+    void sameBytesAsQJsonDocument_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QDateTime>("when");
+        QTest::newRow("plain") << QStringLiteral("Sensor 1") << When(3600);
+        QTest::newRow("empty name") << QString() << When(0);
+        QTest::newRow("unicode") << QStringLiteral("W\u00e4rme \u20ac \U0001F600") << When(-1800);
+        QTest::newRow("quote and backslash") << QStringLiteral("a\"b\\c") << When(0);
+        QTest::newRow("control characters") << QStringLiteral("tab\there\x01\n") << When(0);
+        QTest::newRow("lone surrogate") << QString(QChar(0xD800)) + u'x' << When(0);
+        QTest::newRow("year 12345") << QStringLiteral("x")
+                                    << QDateTime(QDate(12345, 1, 1), QTime(0, 0), Qt::UTC);
+        QTest::newRow("invalid time") << QStringLiteral("x") << QDateTime();
+        QTest::newRow("local time") << QStringLiteral("x") << QDateTime::currentDateTime();
+    }
+
+    void sameBytesAsQJsonDocument()
+    {
+        QFETCH(QString, name);
+        QFETCH(QDateTime, when);
+        const double edges[] = {0.0,
+                                -0.0,
+                                1.0,
+                                -1.5,
+                                0.1,
+                                1.0 / 3.0,
+                                1e-5,
+                                1e-4,
+                                123456789012345678.0,
+                                1e16,
+                                1e17,
+                                1e21,
+                                9007199254740993.0,
+                                -9.2233720368547758e18,
+                                std::numeric_limits<double>::max(),
+                                std::numeric_limits<double>::min(),
+                                std::numeric_limits<double>::denorm_min(),
+                                std::numeric_limits<double>::quiet_NaN(),
+                                std::numeric_limits<double>::infinity(),
+                                -std::numeric_limits<double>::infinity()};
+        QRandomGenerator rng(20);
+        auto anyDouble = [&] {
+            switch (rng.bounded(4)) {
+            case 0:
+                return edges[rng.bounded(int(std::size(edges)))];
+            case 1:
+                return rng.bounded(65536) / 10.0;
+            case 2:
+                return std::ldexp(rng.generateDouble() - 0.5, rng.bounded(-1100, 1100));
+            default: {
+                const quint64 bits = rng.generate64();
+                double d;
+                std::memcpy(&d, &bits, sizeof d);
+                return d;
+            }
+            }
+        };
+        for (int i = 0; i < 3000; ++i) {
+            comm::SensorReading r;
+            r.dataChRef = uint16_t(rng.generate());
+            r.dataChDir = uint16_t(rng.generate());
+            r.dataChDif = uint16_t(rng.generate());
+            r.dataNorm = uint16_t(rng.generate());
+            r.dataInt = uint16_t(rng.generate());
+            r.dataVec = uint16_t(rng.generate());
+            r.dataTemp = uint16_t(rng.generate());
+            r.dataGfDouble = anyDouble();
+            r.dataPPDouble = anyDouble();
+            recording::Evaluation e;
+            e.n = int(rng.bounded(1001));
+            e.upper = anyDouble();
+            e.lower = anyDouble();
+            e.mean = anyDouble();
+            e.standardDeviation = anyDouble();
+            e.outOfTolPercent = anyDouble();
+            e.gfInTolerance = rng.bounded(2) == 1;
+            const int sensor = int(rng.bounded(1, 9));
+            core::ProcessCapability c;
+            if (rng.bounded(2))
+                c.cp = anyDouble();
+            if (rng.bounded(2))
+                c.cpk = anyDouble();
+            const QByteArray expected = QJsonDocument(core::ReadingObject(sensor, name, r, e, when, c))
+                                            .toJson(QJsonDocument::Compact);
+            const QByteArray actual = core::ReadingPayload(sensor, name, r, e, when, c);
+            if (actual != expected)
+                QCOMPARE(actual, expected);
+            QVERIFY(!QJsonDocument::fromJson(actual).isNull());
+        }
     }
 
     void statusPayloads()
