@@ -24,6 +24,10 @@ constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 // The station's header is a few hundred bytes; one far longer is not one of ours.
 constexpr std::size_t kHeaderLimit = 64 * 1024;
 
+// Files are read in pieces of this size; a header always fits in the first.
+constexpr std::size_t kReadPieceBytes = 1 << 20;
+static_assert(kReadPieceBytes > 2 * kHeaderLimit);
+
 // "MM-dd-yyyy\tHH:mm:ss\t" before the first value.
 constexpr std::size_t kDateTimeLength = 20;
 
@@ -37,33 +41,33 @@ constexpr double kPowersOfTen[kFastDigits + 1] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e
 // text after the last LF is no line: the file ends inside it.
 class LineCursor {
 public:
-    explicit LineCursor(std::string_view text) : text_(text) {}
+    explicit LineCursor(std::string_view text) : m_text(text) {}
 
     bool Next(std::string_view& line)
     {
-        if (pos_ >= text_.size())
+        if (m_pos >= m_text.size())
             return false;
-        const char* start = text_.data() + pos_;
-        const void* lf = std::memchr(start, '\n', text_.size() - pos_);
+        const char* start = m_text.data() + m_pos;
+        const void* lf = std::memchr(start, '\n', m_text.size() - m_pos);
         if (!lf)
             return false;
         std::size_t length = static_cast<const char*>(lf) - start;
-        pos_ += length + 1;
+        m_pos += length + 1;
         if (length > 0 && start[length - 1] == '\r')
             --length;
         line = {start, length};
-        ++lineNumber_;
+        ++m_lineNumber;
         return true;
     }
 
-    std::size_t lineNumber() const { return lineNumber_; } // of the last line handed out, 1-based
-    std::size_t position() const { return pos_; }
-    std::string_view rest() const { return text_.substr(pos_); }
+    std::size_t lineNumber() const { return m_lineNumber; } // of the last line handed out, 1-based
+    std::size_t position() const { return m_pos; }
+    std::string_view rest() const { return m_text.substr(m_pos); }
 
 private:
-    std::string_view text_;
-    std::size_t pos_ = 0;
-    std::size_t lineNumber_ = 0;
+    std::string_view m_text;
+    std::size_t m_pos = 0;
+    std::size_t m_lineNumber = 0;
 };
 
 QString Decode(std::string_view bytes)
@@ -176,25 +180,27 @@ const char* ParseFixed(const char* p, const char* end, double& value)
     return r.ec == std::errc() && r.ptr == p ? p : nullptr;
 }
 
-// One data line; on success its time and values (in `row`, by column number).
-bool ParseDataLine(std::string_view line, const std::vector<int>& columns, int64_t& time,
-                   double (&row)[kDataColumnCount])
+// One data line starting at p, its line end included; on success its time and values (in `row`, by
+// column number) and where the next line starts, else nullptr.
+const char* ParseDataLine(const char* p, const char* end, const std::vector<int>& columns, int64_t& time,
+                          double (&row)[kDataColumnCount])
 {
-    if (line.size() < kDateTimeLength || !ParseDateTime(line.data(), time))
-        return false;
-    const char* p = line.data() + kDateTimeLength;
-    const char* const end = line.data() + line.size();
+    if (std::size_t(end - p) < kDateTimeLength || !ParseDateTime(p, time))
+        return nullptr;
+    p += kDateTimeLength;
     for (const int c : columns) {
         p = (c == kColumnGf || c == kColumnPp) ? ParseFixed(p, end, row[c]) : ParseWord(p, end, row[c]);
         if (!p)
-            return false;
+            return nullptr;
         if (c != kColumnTemp) {
             if (p == end || *p != '\t')
-                return false;
+                return nullptr;
             ++p;
         }
     }
-    return p == end;
+    if (p < end && *p == '\r')
+        ++p;
+    return p < end && *p == '\n' ? p + 1 : nullptr;
 }
 
 QString Incomplete(std::size_t linesRead)
@@ -295,42 +301,85 @@ std::optional<QString> ReadHeader(LineCursor& lines, RecordedFile& file)
     return std::nullopt;
 }
 
-std::size_t CountLineEnds(std::string_view text)
+// The shortest data line these columns can give: date, time, one digit per value, tabs, LF.
+std::size_t ShortestLine(const std::vector<int>& columns)
 {
-    std::size_t n = 0;
-    const char* p = text.data();
-    const char* const end = p + text.size();
-    while (p < end) {
-        const void* lf = std::memchr(p, '\n', std::size_t(end - p));
-        if (!lf)
-            break;
-        ++n;
-        p = static_cast<const char*>(lf) + 1;
-    }
+    std::size_t n = kDateTimeLength + 1;
+    for (const int c : columns)
+        n += c == kColumnTemp ? 1 : 2;
     return n;
 }
 
-void ReadDataLines(LineCursor& lines, RecordedFile& file)
+// Room for as many readings as `bytes` of data lines can hold: memory reserved but never used is
+// never touched, so it costs nothing.
+void ReserveFor(std::size_t bytes, RecordedFile& file)
 {
-    const std::size_t capacity = CountLineEnds(lines.rest());
-    file.times.reserve(capacity);
+    const std::size_t capacity = bytes / ShortestLine(file.columns) + 1;
+    file.times.reserve(file.times.size() + capacity);
     for (const int c : file.columns)
-        file.values[c].reserve(capacity);
+        file.values[c].reserve(file.values[c].size() + capacity);
+}
 
-    std::string_view line;
+void LeaveOut(std::size_t lineNumber, RecordedFile& file)
+{
+    if (file.linesLeftOut++ == 0)
+        file.firstLineLeftOut = lineNumber;
+}
+
+// The whole data lines at the start of `text`; returns the bytes they take (the rest is a line
+// without its line end). Each line is parsed straight from the bytes; only a line that cannot be
+// read is searched for its end. `lineNumber` is that of the last line read.
+std::size_t ReadDataLines(std::string_view text, std::size_t& lineNumber, RecordedFile& file)
+{
+    const char* p = text.data();
+    const char* const end = p + text.size();
     double row[kDataColumnCount] = {};
     int64_t time = 0;
-    while (lines.Next(line)) {
-        if (!ParseDataLine(line, file.columns, time, row)) {
-            if (file.linesLeftOut++ == 0)
-                file.firstLineLeftOut = lines.lineNumber();
+    while (p < end) {
+        if (const char* next = ParseDataLine(p, end, file.columns, time, row)) {
+            ++lineNumber;
+            file.times.push_back(time);
+            for (const int c : file.columns)
+                file.values[c].push_back(row[c]);
+            p = next;
             continue;
         }
-        file.times.push_back(time);
-        for (const int c : file.columns)
-            file.values[c].push_back(row[c]);
+        const void* lf = std::memchr(p, '\n', std::size_t(end - p));
+        if (!lf)
+            break;
+        LeaveOut(++lineNumber, file);
+        p = static_cast<const char*>(lf) + 1;
     }
-    file.lastLineTorn = !lines.rest().empty();
+    return std::size_t(p - text.data());
+}
+
+// The start of a file up to its data lines: `bytes` is the whole file or, when `whole` is false,
+// its first part. On success `headerEnd` is where the data lines begin and `lineNumber` the
+// header's last line.
+std::optional<QString> ReadStart(std::string_view bytes, bool whole, RecordedFile& file,
+                                 std::size_t& headerEnd, std::size_t& lineNumber)
+{
+    if (bytes.empty())
+        return QStringLiteral("The file is empty.");
+    std::size_t bom = 0;
+    if (bytes.substr(0, kUtf8Bom.size()) == kUtf8Bom)
+        bom = kUtf8Bom.size();
+    bytes.remove_prefix(bom);
+    // Say plainly what most wrong files are, whatever their line ends.
+    if (bytes.substr(0, kFileTitle.size()) != kFileTitle)
+        return QStringLiteral(
+            "This is not a data file written by the station: it does not begin with the title "
+            "\"Data Monitoring Results\".");
+    LineCursor lines(bytes);
+    if (std::optional<QString> error = ReadHeader(lines, file)) {
+        // The file goes on past the part read: a header line longer than any of ours.
+        if (!whole && error->startsWith(QLatin1String("The file ends inside")))
+            return NotOurs(lines.lineNumber() + 1);
+        return error;
+    }
+    headerEnd = bom + lines.position();
+    lineNumber = lines.lineNumber();
+    return std::nullopt;
 }
 
 } // namespace
@@ -373,21 +422,14 @@ QStringList RecordedFile::notes() const
 
 DataFileReadResult ReadDataFile(std::string_view bytes)
 {
-    if (bytes.empty())
-        return {std::nullopt, QStringLiteral("The file is empty.")};
-    if (bytes.substr(0, kUtf8Bom.size()) == kUtf8Bom)
-        bytes.remove_prefix(kUtf8Bom.size());
-    // Say plainly what most wrong files are, whatever their line ends.
-    if (bytes.substr(0, kFileTitle.size()) != kFileTitle)
-        return {std::nullopt,
-                QStringLiteral("This is not a data file written by the station: it does not begin "
-                               "with the title \"Data Monitoring Results\".")};
-
     RecordedFile file;
-    LineCursor lines(bytes);
-    if (const std::optional<QString> error = ReadHeader(lines, file))
+    std::size_t headerEnd = 0;
+    std::size_t lineNumber = 0;
+    if (std::optional<QString> error = ReadStart(bytes, true, file, headerEnd, lineNumber))
         return {std::nullopt, *error};
-    ReadDataLines(lines, file);
+    const std::string_view data = bytes.substr(headerEnd);
+    ReserveFor(data.size(), file);
+    file.lastLineTorn = ReadDataLines(data, lineNumber, file) < data.size();
     return {std::move(file), QString()};
 }
 
@@ -402,26 +444,71 @@ DataFileReadResult LoadDataFile(const QString& path)
         return {std::nullopt,
                 QStringLiteral("This is not a regular file (a device or a pipe), so it is not read.")};
 
-    // Read, not mapped: a recording that starts afresh on this path may shorten the file meanwhile,
-    // and a mapping would then fault.
+    // Read piece by piece into one buffer: no copy of the whole file in memory, and no mapping,
+    // which would fault if a recording starting afresh on this path shortened the file meanwhile.
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return {std::nullopt, QStringLiteral("The file could not be opened: %1").arg(f.errorString())};
-    const qint64 size = f.size();
-    QByteArray bytes(size, Qt::Uninitialized);
-    qint64 got = 0;
-    while (got < size) {
-        const qint64 n = f.read(bytes.data() + got, size - got);
-        if (n < 0)
-            return {std::nullopt, QStringLiteral("The file could not be read: %1").arg(f.errorString())};
-        if (n == 0)
-            break; // shortened meanwhile: what is there is read
-        got += n;
-    }
-    bytes.truncate(got);
-    return ReadDataFile(std::string_view(bytes.constData(), std::size_t(bytes.size())));
-}
+    std::vector<char> buffer(kReadPieceBytes);
+    std::size_t filled = 0;
+    bool atEnd = false;
+    const auto readMore = [&]() {
+        while (filled < buffer.size() && !atEnd) {
+            const qint64 n = f.read(buffer.data() + filled, qint64(buffer.size() - filled));
+            if (n < 0)
+                return false;
+            atEnd = n == 0;
+            filled += std::size_t(n);
+        }
+        return true;
+    };
+    const auto readError = [&] {
+        return DataFileReadResult{std::nullopt,
+                                  QStringLiteral("The file could not be read: %1").arg(f.errorString())};
+    };
+    if (!readMore())
+        return readError();
 
+    RecordedFile file;
+    std::size_t pos = 0;
+    std::size_t lineNumber = 0;
+    if (std::optional<QString> error =
+            ReadStart(std::string_view(buffer.data(), filled), atEnd, file, pos, lineNumber))
+        return {std::nullopt, *error};
+    ReserveFor(std::size_t(std::max<qint64>(0, f.size() - qint64(pos))), file);
+
+    // A line longer than the buffer is passed over up to its line end, and left out.
+    bool passingOver = false;
+    for (;;) {
+        if (passingOver) {
+            const void* lf = std::memchr(buffer.data() + pos, '\n', filled - pos);
+            if (lf) {
+                LeaveOut(++lineNumber, file);
+                passingOver = false;
+                pos = std::size_t(static_cast<const char*>(lf) - buffer.data()) + 1;
+            } else {
+                pos = filled;
+            }
+        }
+        if (!passingOver)
+            pos += ReadDataLines(std::string_view(buffer.data() + pos, filled - pos), lineNumber, file);
+        if (atEnd) {
+            file.lastLineTorn = passingOver || pos < filled;
+            break;
+        }
+        // Keep the line begun and fill up behind it.
+        std::memmove(buffer.data(), buffer.data() + pos, filled - pos);
+        filled -= pos;
+        pos = 0;
+        if (filled == buffer.size()) {
+            passingOver = true;
+            filled = 0;
+        }
+        if (!readMore())
+            return readError();
+    }
+    return {std::move(file), QString()};
+}
 QDateTime ReadingDateTime(int64_t seconds)
 {
     int64_t days = seconds / 86400;

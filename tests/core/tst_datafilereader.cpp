@@ -100,6 +100,7 @@ private slots:
     void malformed_data();
     void malformed();
     void onlyRegularFilesAreRead();
+    void aFileReadInPiecesGivesWhatTheWholeGives();
 };
 
 void TstDataFileReader::readsWhatTheStationWrote_data()
@@ -272,6 +273,23 @@ void TstDataFileReader::malformed_data()
                                                         << true << 3 << 2 << 9 << false << "2 lines";
 }
 
+// The same outcome from the bytes and from a file of them (read in pieces).
+static void ExpectSameOutcome(const DataFileReadResult& a, const DataFileReadResult& b)
+{
+    QCOMPARE(bool(b.file), bool(a.file));
+    QCOMPARE(b.error, a.error);
+    if (!a.file)
+        return;
+    QCOMPARE(b.file->readingCount(), a.file->readingCount());
+    QCOMPARE(b.file->linesLeftOut, a.file->linesLeftOut);
+    QCOMPARE(b.file->firstLineLeftOut, a.file->firstLineLeftOut);
+    QCOMPARE(b.file->lastLineTorn, a.file->lastLineTorn);
+    QCOMPARE(b.file->sensorName, a.file->sensorName);
+    QCOMPARE(b.file->times, a.file->times);
+    for (const int c : a.file->columns)
+        QCOMPARE(b.file->values[c], a.file->values[c]);
+}
+
 void TstDataFileReader::malformed()
 {
     QFETCH(QByteArray, bytes);
@@ -279,6 +297,11 @@ void TstDataFileReader::malformed()
     QFETCH(QString, message);
 
     const DataFileReadResult result = Read(bytes);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("f.dat"));
+    QCOMPARE(WriteFileBytes(QFile::encodeName(path), bytes.constData(), bytes.size(), true), FileWrite::Ok);
+    ExpectSameOutcome(result, LoadDataFile(path));
+
     QCOMPARE(bool(result.file), loads);
     if (!loads) {
         QVERIFY2(result.error.contains(message), qPrintable(result.error));
@@ -317,6 +340,29 @@ void TstDataFileReader::onlyRegularFilesAreRead()
         const DataFileReadResult result = LoadDataFile(c.path);
         QVERIFY2(!result.file, qPrintable(c.path));
         QVERIFY2(result.error.contains(QLatin1String(c.message)), qPrintable(c.path + ": " + result.error));
+    }
+}
+
+// Lines across the boundaries of the pieces a file is read in, and lines longer than a piece, in
+// the middle and at the end.
+void TstDataFileReader::aFileReadInPiecesGivesWhatTheWholeGives()
+{
+    QByteArray bytes = HeaderFor(QStringLiteral("S"), kNine) + Lines(40'000, kNine);
+    bytes += QByteArray(3 << 20, '1') + "\r\n"; // over-long, with its line end
+    bytes += Lines(30'000, kNine, 40'000);
+    const QByteArray whole = bytes + QByteArray(2 << 20, '2'); // over-long, without one
+    QTemporaryDir dir;
+    for (const QByteArray& b : {bytes, whole}) {
+        const QString path = dir.filePath(QStringLiteral("big.dat"));
+        QCOMPARE(WriteFileBytes(QFile::encodeName(path), b.constData(), b.size(), true), FileWrite::Ok);
+        const DataFileReadResult inPieces = LoadDataFile(path);
+        QVERIFY(inPieces.file);
+        QCOMPARE(inPieces.file->readingCount(), size_t(70'000));
+        QCOMPARE(inPieces.file->linesLeftOut, size_t(1));
+        QCOMPARE(inPieces.file->firstLineLeftOut, size_t(5 + 40'000 + 1));
+        QCOMPARE(inPieces.file->lastLineTorn, b.size() == whole.size());
+        QCOMPARE(inPieces.file->values[kColumnTemp][69'999], Expected(ReadingNo(69'999), kColumnTemp));
+        ExpectSameOutcome(Read(b), inPieces);
     }
 }
 
