@@ -4,6 +4,7 @@
 #include "sensor-sim/Endpoints.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace sim {
@@ -30,10 +31,34 @@ quint16 WordAt(const QByteArray& frame, int word)
 {
     return quint16(quint8(frame[2 * word]) << 8 | quint8(frame[2 * word + 1]));
 }
+
+// Standard normal values drawn once: a streaming sensor needs about ten per frame, and drawing
+// them afresh cost the simulator more than the station spends on the frame.
+constexpr int kNoiseValues = 1 << 14;
+const std::array<double, kNoiseValues>& NoiseTable()
+{
+    static const std::array<double, kNoiseValues> table = [] {
+        std::array<double, kNoiseValues> t{};
+        std::mt19937 rng(20240611u);
+        std::normal_distribution<double> gauss(0.0, 1.0);
+        for (double& v : t)
+            v = gauss(rng);
+        return t;
+    }();
+    return table;
+}
 } // namespace
 
+double Sensor::gauss()
+{
+    // An odd stride visits every entry before repeating; each sensor starts elsewhere.
+    noiseAt_ = (noiseAt_ + noiseStride_) & (kNoiseValues - 1);
+    return NoiseTable()[noiseAt_];
+}
+
 Sensor::Sensor(int number, const SensorConfig& config, QObject* parent)
-    : QObject(parent), number_(number), cfg_(config), rng_(std::mt19937::result_type(number * 7919 + 17))
+    : QObject(parent), number_(number), cfg_(config), rng_(std::mt19937::result_type(number * 7919 + 17)),
+      noiseAt_(quint32(number) * 2647u), noiseStride_(2u * quint32(number) + 4099u)
 {
     streamTimer_.setTimerType(Qt::PreciseTimer);
     connect(&streamTimer_, &QTimer::timeout, this, &Sensor::streamTick);
@@ -155,6 +180,12 @@ void Sensor::sendDataFrames(int wanted, bool onOwn)
     if (cfg_.fault == Fault::Split) {
         for (int i = 0; i < n; ++i)
             send(shape(nextDataFrame(onOwn)));
+    } else if (cfg_.fault == Fault::None) {
+        // The common case builds the frames in place, without a buffer per frame.
+        batch_.resize(qsizetype(n) * comm::kFrameBytes);
+        for (int i = 0; i < n; ++i)
+            fillDataFrame(batch_.data() + qsizetype(i) * comm::kFrameBytes, onOwn);
+        send(batch_);
     } else {
         QByteArray batch;
         batch.reserve(n * comm::kFrameBytes);
@@ -172,29 +203,33 @@ void Sensor::sendDataFrames(int wanted, bool onOwn)
 // counts the frames, the other channels hold steady plausible values with a little noise.
 QByteArray Sensor::nextDataFrame(bool onOwn)
 {
+    QByteArray frame(comm::kFrameBytes, '\0');
+    fillDataFrame(frame.data(), onOwn);
+    return frame;
+}
+
+void Sensor::fillDataFrame(char* out, bool onOwn)
+{
     const double spread = cfg_.gfSpread;
-    walk_ = 0.95 * walk_ + 0.156 * spread * gauss_(rng_);
+    walk_ = 0.95 * walk_ + 0.156 * spread * gauss();
     const double gf = cfg_.gfSet + walk_;
-    temp_ = std::clamp(temp_ + 0.05 * gauss_(rng_), 295.0, 305.0);
+    temp_ = std::clamp(temp_ + 0.05 * gauss(), 295.0, 305.0);
 
     comm::SensorReading r;
     r.dataChRef = quint16(framesSent_);
-    r.dataChDir = Word(20000 + 50 * gauss_(rng_));
-    r.dataChDif = Word(1200 + 20 * gauss_(rng_));
-    r.dataNorm = Word(1000 + 5 * gauss_(rng_));
-    r.dataInt = Word(30000 + 100 * gauss_(rng_));
+    r.dataChDir = Word(20000 + 50 * gauss());
+    r.dataChDif = Word(1200 + 20 * gauss());
+    r.dataNorm = Word(1000 + 5 * gauss());
+    r.dataInt = Word(30000 + 100 * gauss());
     r.dataGf = Tenths(gf);
-    r.dataVec = Word(500 + 10 * gauss_(rng_));
+    r.dataVec = Word(500 + 10 * gauss());
     r.dataTemp = Word(temp_);
-    r.dataGfRaw = Tenths(gf + 0.05 * spread * gauss_(rng_));
-    r.dataPP = Tenths(0.2 * spread + 0.5 * spread * std::abs(gauss_(rng_)));
+    r.dataGfRaw = Tenths(gf + 0.05 * spread * gauss());
+    r.dataPP = Tenths(0.2 * spread + 0.5 * spread * std::abs(gauss()));
     r.dataTrigger = onOwn ? 1 : 0;
     ++framesSent_;
     ++framesThisConversation_;
-
-    QByteArray frame(comm::kFrameBytes, '\0');
-    comm::EncodeReading(r, frame.data());
-    return frame;
+    comm::EncodeReading(r, out);
 }
 
 QByteArray Sensor::shape(const QByteArray& frame)

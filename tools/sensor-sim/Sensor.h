@@ -38,6 +38,8 @@ private:
     void act(quint16 order, quint16 data);
     void sendDataFrames(int wanted, bool onOwn);
     QByteArray nextDataFrame(bool onOwn);
+    void fillDataFrame(char* out, bool onOwn); // 36 bytes at `out`
+    double gauss();                            // the next standard normal value of the table
     QByteArray shape(const QByteArray& frame);
     void send(const QByteArray& reply);
     void sendNextPiece();
@@ -68,7 +70,9 @@ private:
     QTimer pieceTimer_;
 
     std::mt19937 rng_;
-    std::normal_distribution<double> gauss_{0.0, 1.0};
+    quint32 noiseAt_;
+    quint32 noiseStride_;
+    QByteArray batch_;  // frames of one streaming tick, reused
     double walk_ = 0.0; // GF's offset from the set value
     double temp_ = 300.0;
 };
