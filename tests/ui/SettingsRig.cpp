@@ -32,6 +32,9 @@ bool SettingsRig::Start(bool init)
     if (!sensors || !parameters || !output || !record || !connection)
         return false;
     panels = std::make_unique<ui::SettingsPanels>(*sensors, *parameters, *output, *record, *connection);
+    files = std::make_unique<ui::ConfigurationFiles>(model, popups, dir.path());
+    QObject::connect(files.get(), &ui::ConfigurationFiles::loaded, panels.get(),
+                     &ui::SettingsPanels::InitConfigurationPanel);
     if (init)
         Init();
     return true;

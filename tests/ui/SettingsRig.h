@@ -1,10 +1,11 @@
 // The settings panels as the program builds them, without the rest of the program: the main
 // window and the sensor pages with their displays, the five settings dialogs and their cross
-// rules, over one settings model, with scripted popups and a temporary program directory.
+// rules, the File menu, over one settings model, with scripted popups and a temporary program directory.
 #pragma once
 
 #include "core/ConfigModel.h"
 #include "core/Popups.h"
+#include "ui/ConfigurationFiles.h"
 #include "ui/ConnectionDialog.h"
 #include "ui/Forms.h"
 #include "ui/MainPanel.h"
@@ -45,6 +46,8 @@ struct SettingsRig {
     // Declared before the window, so that they go after it.
     std::unique_ptr<ui::SensorDisplays> displays;
     std::unique_ptr<ui::SettingsPanels> panels;
+    // The File menu, its loads shown on the panels.
+    std::unique_ptr<ui::ConfigurationFiles> files;
     // The station's serial port map ("SerialPorts.ini" in the program directory), which names the
     // device behind each COM port in the connection dialog.
     std::unique_ptr<platform::SerialRuntime> serialPorts;
