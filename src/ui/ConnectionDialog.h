@@ -92,6 +92,9 @@ public:
 
     // The end of a trial: the sensor's identification text, or none ("TIMEOUT").
     void showTrialOutcome(const std::optional<QString>& identification);
+    // Why the trial's link did not open (empty when it opened): the status field's tool tip, where
+    // it waits behind the "TIMEOUT" that follows.
+    void setStatusToolTip(const QString& text);
 
 signals:
     // Try: the Try button is dimmed and the status says "TRY" until showTrialOutcome(). Changes no

@@ -204,10 +204,13 @@ void TestConnectionPanel::trial()
     }
     QVERIFY(!c.tryButton->isEnabled());
     QCOMPARE(c.status->text(), QStringLiteral("TRY"));
+    // A link that did not open says why in the tool tip; one that opened clears it.
+    r.connection->setStatusToolTip(answered ? QString() : QStringLiteral("COM4: no such device"));
 
     r.connection->showTrialOutcome(answered ? std::optional<QString>(QStringLiteral("GAUGE 12 V3.0"))
                                             : std::nullopt);
     QCOMPARE(c.status->text(), answered ? QStringLiteral("GAUGE 12 V3.0") : QStringLiteral("TIMEOUT"));
+    QCOMPARE(c.status->toolTip(), answered ? QString() : QStringLiteral("COM4: no such device"));
     QVERIFY(c.tryButton->isEnabled());
     // A trial changes no sensor setting.
     for (int i = 0; i < 8; ++i) {
