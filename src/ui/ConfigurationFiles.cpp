@@ -12,6 +12,8 @@ namespace {
 
 const QString kExtension = QStringLiteral(".cfg");
 
+// Loading takes an existing file or a newly typed name (which loads the missing-key values);
+// saving lets the dialog ask before it replaces a file.
 core::FileSelectRequest ConfigFileDialog(const QString& programDirectory, bool save)
 {
     core::FileSelectRequest request;
@@ -19,7 +21,9 @@ core::FileSelectRequest ConfigFileDialog(const QString& programDirectory, bool s
     request.defaultName = QStringLiteral("config.cfg");
     request.filter = QStringLiteral("*.cfg");
     request.title = QStringLiteral("config");
-    request.save = save;
+    request.newName = true;
+    request.confirmOverwrite = save;
+    request.acceptLabel = QStringLiteral("OK");
     return request;
 }
 

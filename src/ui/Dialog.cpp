@@ -4,8 +4,8 @@ namespace ui {
 
 void Dialog::reject()
 {
-    if (m_onClose && isVisible())
-        m_onClose();
+    if (isVisible())
+        emit closeRequested();
     QDialog::reject();
 }
 

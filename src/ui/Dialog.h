@@ -1,11 +1,11 @@
-// The dialogs of our forms. A dialog is shown modal without blocking; the operator's close (close
-// box or Esc, both of which end in reject()) runs the panel's close handling while the dialog is
-// still on the screen, then takes it down. Our own removal (Accept, a right password) is accept()
-// and runs no close handling.
+// The dialogs of our forms. A dialog is shown modal without blocking. The operator's close (close
+// box or Esc) ends in reject(), and Qt hides a dialog before it reports the rejection: here
+// closeRequested comes first, while the dialog is still up, so what a close shows appears over the
+// dialog and the dialog goes afterwards. Our own removal (Accept, a right password) is accept() and
+// requests no close.
 #pragma once
 
 #include <QDialog>
-#include <functional>
 
 namespace ui {
 
@@ -13,12 +13,10 @@ class Dialog : public QDialog {
     Q_OBJECT
 public:
     using QDialog::QDialog;
-
-    void setCloseHandler(std::function<void()> handler) { m_onClose = std::move(handler); }
     void reject() override;
 
-private:
-    std::function<void()> m_onClose;
+signals:
+    void closeRequested();
 };
 
 // Shows a panel as a modal dialog and returns at once.

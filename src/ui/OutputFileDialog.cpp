@@ -59,8 +59,7 @@ OutputFileDialog::OutputFileDialog(Dialog* dialog, config::ConfigModel& model, c
     for (int i = 0; i < OutputFileControls::kChannels; ++i)
         m_c.channels[size_t(i)] = Find<QCheckBox>(dialog, QStringLiteral("outData") + QString::number(i + 1));
     wire();
-    dialog->setCloseHandler(
-        [this] { m_popups.MessagePopup(QStringLiteral("INFO!"), QLatin1String(kSaveReminder)); });
+    connect(dialog, &Dialog::closeRequested, this, &OutputFileDialog::onCloseRequested);
 }
 
 void OutputFileDialog::wire()
@@ -206,6 +205,12 @@ void OutputFileDialog::onAutomaticToggled()
 {
     m_model.output.filenameAutomatically = Flag(m_c.automaticName);
     EnaOutPathAuto();
+}
+
+// The operator closes the dialog: the settings stay; a reminder to save them.
+void OutputFileDialog::onCloseRequested()
+{
+    m_popups.MessagePopup(QStringLiteral("INFO!"), QLatin1String(kSaveReminder));
 }
 
 } // namespace ui

@@ -70,6 +70,8 @@ private:
     void onManualToggled();
     void onAutomaticToggled();
 
+    void onCloseRequested();
+
     Dialog* m_dialog;
     config::ConfigModel& m_model;
     core::Popups& m_popups;

@@ -33,7 +33,7 @@ ProductParametersDialog::ProductParametersDialog(Dialog* dialog, config::ConfigM
         connect(r.enable, &QCheckBox::toggled, this, [this, i] { onEnableToggled(i); });
         connect(r.text, &QLineEdit::editingFinished, this, [this, i] { onTextEdited(i); });
     }
-    dialog->setCloseHandler([this] { onClose(); });
+    connect(dialog, &Dialog::closeRequested, this, &ProductParametersDialog::onCloseRequested);
 }
 
 void ProductParametersDialog::ShowSettings()
@@ -79,7 +79,8 @@ void ProductParametersDialog::onTextEdited(int index)
         m_popups.MessagePopup(QStringLiteral("ATTENTION!"), app::RefusedSignsMessage());
 }
 
-void ProductParametersDialog::onClose()
+// The operator closes the dialog: the links go first, then the reminder to save the settings.
+void ProductParametersDialog::onCloseRequested()
 {
     emit closing();
     m_popups.MessagePopup(QStringLiteral("INFO!"), QLatin1String(kSaveReminder));

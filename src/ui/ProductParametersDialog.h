@@ -53,7 +53,7 @@ private:
     ProductParametersDialog(Dialog* dialog, config::ConfigModel& model, core::Popups& popups);
     void onEnableToggled(int index);
     void onTextEdited(int index);
-    void onClose();
+    void onCloseRequested();
 
     Dialog* m_dialog;
     config::ConfigModel& m_model;

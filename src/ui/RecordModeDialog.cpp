@@ -27,8 +27,7 @@ RecordModeDialog::RecordModeDialog(Dialog* dialog, config::ConfigModel& model, c
     connect(m_c.mode, &QComboBox::activated, this, &RecordModeDialog::onModeActivated);
     connect(m_c.interval, &QSpinBox::editingFinished, this, &RecordModeDialog::onIntervalEdited);
     connect(m_c.values, &QSpinBox::editingFinished, this, &RecordModeDialog::onValuesEdited);
-    dialog->setCloseHandler(
-        [this] { m_popups.MessagePopup(QStringLiteral("INFO!"), QLatin1String(kSaveReminder)); });
+    connect(dialog, &Dialog::closeRequested, this, &RecordModeDialog::onCloseRequested);
 }
 
 void RecordModeDialog::ShowSettings()
@@ -82,6 +81,12 @@ void RecordModeDialog::onIntervalEdited()
 void RecordModeDialog::onValuesEdited()
 {
     m_model.record.recordValues = uint16_t(m_c.values->value());
+}
+
+// The operator closes the dialog: the settings stay; a reminder to save them.
+void RecordModeDialog::onCloseRequested()
+{
+    m_popups.MessagePopup(QStringLiteral("INFO!"), QLatin1String(kSaveReminder));
 }
 
 } // namespace ui

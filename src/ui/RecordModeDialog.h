@@ -47,6 +47,8 @@ private:
     void onIntervalEdited();
     void onValuesEdited();
 
+    void onCloseRequested();
+
     Dialog* m_dialog;
     config::ConfigModel& m_model;
     core::Popups& m_popups;

@@ -101,8 +101,7 @@ SensorSettingsDialog::SensorSettingsDialog(Dialog* dialog, config::ConfigModel& 
                                            SensorDisplays& displays)
     : QObject(dialog), m_dialog(dialog), m_model(model), m_popups(popups), m_displays(displays)
 {
-    dialog->setCloseHandler(
-        [this] { m_popups.MessagePopup(QStringLiteral("INFO!"), QLatin1String(kSaveReminder)); });
+    connect(dialog, &Dialog::closeRequested, this, &SensorSettingsDialog::onCloseRequested);
 }
 
 // Each row form's controls go into the dialog's table, one grid row per sensor, in the order the
@@ -316,6 +315,12 @@ void SensorSettingsDialog::onToleranceEdited(int index)
         sensor(index).sensTol = value;
     }
     TolSensors();
+}
+
+// The operator closes the dialog: the settings stay; a reminder to save them.
+void SensorSettingsDialog::onCloseRequested()
+{
+    m_popups.MessagePopup(QStringLiteral("INFO!"), QLatin1String(kSaveReminder));
 }
 
 } // namespace ui

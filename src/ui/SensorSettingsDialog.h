@@ -95,6 +95,8 @@ private:
     void onSetValueEdited(int index);
     void onToleranceEdited(int index);
 
+    void onCloseRequested();
+
     Dialog* m_dialog;
     config::ConfigModel& m_model;
     core::Popups& m_popups;

@@ -3,6 +3,8 @@
 #include "Drive.h"
 #include "SettingsRig.h"
 #include "core/ConfigFile.h"
+#include "support/DialogDriver.h"
+#include "ui/QtPopups.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -62,6 +64,8 @@ private slots:
     void loadedFileIsShownOnThePanels();
     void codesThePanelsCannotShowAreKept();
     void newNameLoadsMissingValues();
+    void nameTypedIntoTheLoadDialog_data();
+    void nameTypedIntoTheLoadDialog();
 };
 
 void TestConfigurationFiles::saveThenLoadThroughTheDialogs()
@@ -301,6 +305,52 @@ void TestConfigurationFiles::newNameLoadsMissingValues()
     QCOMPARE(r.Block(1).name->text(), QStringLiteral("Sensor 2"));
     QVERIFY(r.output->controls().directory->isHidden());
     QVERIFY(r.popups.messages().isEmpty());
+}
+
+void TestConfigurationFiles::nameTypedIntoTheLoadDialog_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("loaded");
+    QTest::addColumn<bool>("exists");
+    QTest::newRow("new name") << "never-saved"
+                              << "never-saved.cfg" << false;
+    QTest::newRow("existing file") << "line4.cfg"
+                                   << "line4.cfg" << true;
+}
+
+// The real load dialog, typed into as an operator does: it takes a name that does not exist yet
+// (every field then gets its missing-key value), and an existing file without asking whether to
+// replace it.
+void TestConfigurationFiles::nameTypedIntoTheLoadDialog()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, loaded);
+    QFETCH(bool, exists);
+    SettingsRig r;
+    QVERIFY(r.Start());
+    ui::QtPopups dialogs;
+    ui::ConfigurationFiles files(r.model, dialogs, r.dir.path());
+    connect(&files, &ui::ConfigurationFiles::loaded, r.panels.get(),
+            &ui::SettingsPanels::InitConfigurationPanel);
+    Edit(r.model);
+    if (exists)
+        QCOMPARE(config::SaveConfigurationFile(r.model, r.Path(loaded)), 0);
+    else
+        r.Init();
+    const QByteArray before = ReadAll(r.Path(loaded));
+
+    DialogDriver driver;
+    driver.Then([typed](QWidget* dialog) { TypeFileName(dialog, typed); });
+    files.LoadConfiguration();
+    QCOMPARE(driver.seen().join("//"), QStringLiteral("QFileDialog|config|"));
+    QCOMPARE(files.lastFile(), r.Path(loaded));
+    const QString name2 = exists ? QStringLiteral("Left edge") : QStringLiteral("Sensor 2");
+    QCOMPARE(r.model.sensors[1].sensorName, name2);
+    QCOMPARE(r.model.sensors[1].enableSensor, exists ? 1 : 0);
+    QCOMPARE(r.model.output.saveData, exists ? 1 : 0);
+    QCOMPARE(r.Block(1).name->text(), name2);
+    QCOMPARE(r.Block(1).gf->isHidden(), !exists);
+    QCOMPARE(ReadAll(r.Path(loaded)), before); // loading writes nothing
 }
 
 QTEST_MAIN(TestConfigurationFiles)
