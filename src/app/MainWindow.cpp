@@ -5,6 +5,7 @@
 #include "app/Station.h"
 #include "comm/SensorLinks.h"
 #include "config/ConfigMenu.h"
+#include "platform/Panels.h"
 #include "recording/RecordingControl.h"
 
 #include <QAction>
@@ -38,10 +39,14 @@ private:
 };
 
 // The close box and Esc both end in reject(); our own removal uses accept(), so only the
-// operator's close reaches the dialog's close callback.
+// operator's close reaches the dialog's close callback. The callback runs while the dialog is still
+// up (its reminder shows over it); the dialog goes when it returns.
 void OnOperatorClose(QDialog* dialog, std::function<void()> callback)
 {
-    QObject::connect(dialog, &QDialog::rejected, dialog, std::move(callback));
+    auto* panel = qobject_cast<platform::PanelDialog*>(dialog);
+    if (!panel)
+        qFatal("Dialog %s is not a panel dialog", qPrintable(dialog->objectName()));
+    QObject::connect(panel, &platform::PanelDialog::closeRequested, panel, std::move(callback));
 }
 
 void ShowReminder(Station& st)

@@ -13,6 +13,8 @@ namespace {
 
 const QString kExtension = QStringLiteral(".cfg");
 
+// Loading takes an existing file or a newly typed name (which loads the missing-key values);
+// saving lets the dialog ask before it replaces a file.
 core::FileSelectRequest ConfigFileDialog(const app::Station& st, bool save)
 {
     core::FileSelectRequest request;
@@ -20,7 +22,9 @@ core::FileSelectRequest ConfigFileDialog(const app::Station& st, bool save)
     request.defaultName = QStringLiteral("config.cfg");
     request.filter = QStringLiteral("*.cfg");
     request.title = QStringLiteral("config");
-    request.save = save;
+    request.newName = true;
+    request.confirmOverwrite = save;
+    request.acceptLabel = QStringLiteral("OK");
     return request;
 }
 

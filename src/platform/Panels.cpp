@@ -22,6 +22,11 @@ public:
             chart->setObjectName(name);
             return chart;
         }
+        if (className == QLatin1String("QDialog")) {
+            auto* dialog = new PanelDialog(parent);
+            dialog->setObjectName(name);
+            return dialog;
+        }
         return QUiLoader::createWidget(className, parent, name);
     }
 };
@@ -61,6 +66,13 @@ QString Root(const QString& resourceFile)
     return QStringLiteral("/") + QFileInfo(resourceFile).completeBaseName();
 }
 } // namespace
+
+void PanelDialog::reject()
+{
+    if (isVisible())
+        emit closeRequested();
+    QDialog::reject();
+}
 
 bool RegisterResourceFile(const QString& path)
 {

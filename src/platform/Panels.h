@@ -1,10 +1,24 @@
 // Panels from the three resource files beside the program, and lookup of their controls.
 #pragma once
 
+#include <QDialog>
 #include <QString>
 #include <QWidget>
 
 namespace platform {
+
+// The dialogs of the forms. The operator's close (close box or Esc) ends in reject(), and Qt hides
+// a dialog before it reports the rejection: closeRequested comes first, while the dialog is still
+// up, so what a close shows appears over the dialog and the dialog goes afterwards.
+class PanelDialog : public QDialog {
+    Q_OBJECT
+public:
+    using QDialog::QDialog;
+    void reject() override;
+
+signals:
+    void closeRequested();
+};
 
 // Registers a binary resource file (absolute path); false when it is missing or unreadable.
 bool RegisterResourceFile(const QString& path);

@@ -63,8 +63,13 @@ int QtPopups::PromptPopup(const QString& title, const QString& message, QString&
 int QtPopups::FileSelectPopup(const FileSelectRequest& request, QString& path)
 {
     QFileDialog dialog(Parent(), request.title, request.startDirectory);
-    dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    // Only a save dialog takes a new name, on every platform's dialog. Its question before an
+    // existing file is taken is left out where the station asks its own, or none.
+    dialog.setAcceptMode(request.newName ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(request.newName ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
+    if (!request.acceptLabel.isEmpty())
+        dialog.setLabelText(QFileDialog::Accept, request.acceptLabel);
     if (!request.filter.isEmpty())
         dialog.setNameFilter(request.filter);
     if (!request.defaultName.isEmpty())

@@ -130,7 +130,9 @@ int InitOutputPath(app::Station& st)
         core::FileSelectRequest request;
         request.startDirectory = st.proj_dir;
         request.title = QStringLiteral("OUTPUT FILE NAME");
-        request.save = true; // the operator may type a new name
+        // The operator may type a new name or pick a file; the only question about existing files
+        // is ours, about the sensors' files.
+        request.newName = true;
         QString chosen;
         if (st.popups.FileSelectPopup(request, chosen) <= 0 || chosen.isEmpty())
             return 0;

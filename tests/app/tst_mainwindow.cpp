@@ -3,6 +3,8 @@
 #include "app/Menus.h"
 #include "app/StartUp.h"
 #include "app/Station.h"
+#include "comm/SensorLinks.h"
+#include "support/DialogDriver.h"
 #include "support/StationFixture.h"
 
 #include <QAction>
@@ -11,6 +13,7 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QProcess>
+#include <QTcpServer>
 #include <QTimer>
 #include <QtTest>
 
@@ -26,6 +29,8 @@ private slots:
     void viewSwitching();
     void dialogClose_data();
     void dialogClose();
+    void reminderShowsOverTheDialog_data();
+    void reminderShowsOverTheDialog();
     void connectionDialogCloseKeepsSensorSettings();
     void dimmedItemCannotBeTriggered();
     void closingMainWindowQuits();
@@ -141,6 +146,58 @@ void TestMainWindow::dialogClose()
     app::RemovePopup(dialog);
     QVERIFY(!dialog->isVisible());
     QVERIFY(f.popups.shown().isEmpty());
+}
+
+void TestMainWindow::reminderShowsOverTheDialog_data()
+{
+    QTest::addColumn<QString>("panel");
+    QTest::addColumn<bool>("byEscape");
+    for (bool esc : {false, true})
+        for (const char* name :
+             {"sensconfpanel", "prodparaconfpanel", "outputpathconfpanel", "recordconfpanel"})
+            QTest::addRow("%s %s", name, esc ? "Esc" : "close box") << name << esc;
+}
+
+// With the real message box: the reminder comes while the dialog is still up, and the dialog goes
+// when it is answered. The product parameters dialog has closed the TCP links before.
+void TestMainWindow::reminderShowsOverTheDialog()
+{
+    QFETCH(QString, panel);
+    QFETCH(bool, byEscape);
+    StationFixture f;
+    f.realDialogs = true;
+    QVERIFY(f.Start());
+    app::Station& st = f.st();
+    app::ShowMainWindow(st);
+    auto* dialog = st.panels.mainpanel->findChild<QDialog*>(panel);
+    QVERIFY(dialog);
+
+    QTcpServer sensor;
+    QVERIFY(sensor.listen(QHostAddress::LocalHost));
+    st.links.aktSensor = 3;
+    st.links.sensor[3].ipBuf = QStringLiteral("127.0.0.1");
+    st.links.sensor[3].portNum = sensor.serverPort();
+    comm::InitTCP_IP(st);
+    QCOMPARE(st.links.link[3].tcpcon, int16_t(1));
+
+    app::InstallPopup(dialog);
+    bool dialogUp = false;
+    int linkOpen = -1;
+    DialogDriver driver;
+    driver.Then([&](QWidget* box) {
+        dialogUp = dialog->isVisible();
+        linkOpen = st.links.link[3].tcpcon;
+        PressButton(box, QMessageBox::Ok);
+    });
+    if (byEscape)
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    else
+        dialog->close();
+    QCOMPARE(driver.seen().join("//"),
+             QStringLiteral("QMessageBox|INFO!|") + QLatin1String(app::kSaveReminder));
+    QVERIFY2(dialogUp, "the reminder shows over the dialog");
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(linkOpen, panel == QLatin1String("prodparaconfpanel") ? 0 : 1);
 }
 
 void TestMainWindow::connectionDialogCloseKeepsSensorSettings()

@@ -131,6 +131,7 @@ private slots:
     void scrambling_data();
     void scrambling();
     void fileLayout();
+    void fillerRanges();
     void reader_data();
     void reader();
 
@@ -196,9 +197,9 @@ void TestPassword::fileLayout()
         } else if (number == 80) {
             QCOMPARE(app::UnscrambleFlag(line), QStringLiteral("ON"));
         } else {
-            QVERIFY2(line.size() <= 19, qPrintable(QStringLiteral("filler line %1 too long").arg(number)));
+            QVERIFY2(line.size() <= 18, qPrintable(QStringLiteral("filler line %1 too long").arg(number)));
             for (char c : line)
-                QVERIFY2(quint8(c) >= 33 && quint8(c) <= 126, "filler is printable, no blank");
+                QVERIFY2(quint8(c) >= 33 && quint8(c) <= 125, "filler is printable, no blank, no '~'");
         }
     }
     // One seed, one file; the filler changes with the seed.
@@ -209,6 +210,34 @@ void TestPassword::fileLayout()
     for (int i = 0; i < 36; ++i)
         lengths.insert(int(lines[i].size()) - 1);
     QVERIFY(lengths.size() > 5);
+}
+
+// Lengths 0 to 18 and codes 33 to 125, each of them drawn (the integer parts of numbers drawn from
+// [0, 19) and [33, 126)): over many saves every value shows up and none beyond.
+void TestPassword::fillerRanges()
+{
+    QSet<int> lengths;
+    QSet<int> codes;
+    for (uint32_t seed = 1; seed <= 200; ++seed) {
+        const QList<QByteArray> lines =
+            app::FormatPasswordFile(QStringLiteral("abc"), QStringLiteral("ON"), seed).split('\n');
+        for (int i = 0; i < 101; ++i) {
+            if (i == 36 || i == 79 || i == 80) // password, flag, password again
+                continue;
+            const QByteArray filler = lines[i].chopped(1);
+            lengths.insert(int(filler.size()));
+            for (char c : filler)
+                codes.insert(quint8(c));
+        }
+    }
+    QSet<int> allLengths;
+    for (int n = 0; n <= 18; ++n)
+        allLengths.insert(n);
+    QSet<int> allCodes;
+    for (int c = 33; c <= 125; ++c)
+        allCodes.insert(c);
+    QCOMPARE(lengths, allLengths);
+    QCOMPARE(codes, allCodes);
 }
 
 void TestPassword::reader_data()

@@ -305,6 +305,8 @@ void TestConfigFile::readRules_data()
     row("tolerance -inf: 0", s1 + "Sensor Tolerance = -inf\r\n", "sensor 1 tolerance", "0");
     row("set value overflowing: 0", s1 + "Sensor Setvalue = 1e999\r\n", "sensor 1 set value", "0");
     row("set value with a remark: 0", s1 + "Sensor Setvalue = 5 ; mm\r\n", "sensor 1 set value", "0");
+    row("set value with a blank before it: 0", s1 + "Sensor Setvalue = \" 12\"\r\n", "sensor 1 set value",
+        "0");
     row("names in any letter case", "[SENSOR 1]\r\nsensorname = \"Left\"\r\n", "sensor 1 name", "Left");
     row("second Sensor 1 section ignored",
         s1 + "Sensorname = \"first\"\r\n" + s1 + "Sensorname = \"second\"\r\nSensor Enable = 1\r\n",

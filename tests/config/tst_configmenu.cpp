@@ -6,6 +6,7 @@
 #include "core/ConfigFile.h"
 #include "config/ConfigMenu.h"
 #include "config/SettingsPanels.h"
+#include "support/DialogDriver.h"
 #include "support/StationFixture.h"
 
 #include <QAction>
@@ -73,6 +74,8 @@ private slots:
     void loadedFileIsShownOnThePanels();
     void codesThePanelsCannotShowAreKept();
     void newNameLoadsMissingValues();
+    void nameTypedIntoTheLoadDialog_data();
+    void nameTypedIntoTheLoadDialog();
 };
 
 void TestConfigMenu::saveThenLoadThroughTheDialogs()
@@ -312,6 +315,50 @@ void TestConfigMenu::newNameLoadsMissingValues()
              QStringLiteral("Sensor 2"));
     QVERIFY(Ctrl<QWidget>(st.panels.outputpathconfpanel, names::outDirectory)->isHidden());
     QVERIFY(f.popups.messages().isEmpty());
+}
+
+void TestConfigMenu::nameTypedIntoTheLoadDialog_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("loaded");
+    QTest::addColumn<bool>("exists");
+    QTest::newRow("new name") << "never-saved"
+                              << "never-saved.cfg" << false;
+    QTest::newRow("existing file") << "line4.cfg"
+                                   << "line4.cfg" << true;
+}
+
+// The real load dialog, typed into as an operator does: it takes a name that does not exist yet
+// (every field then gets its missing-key value), and an existing file without asking whether to
+// replace it.
+void TestConfigMenu::nameTypedIntoTheLoadDialog()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, loaded);
+    QFETCH(bool, exists);
+    StationFixture f;
+    f.realDialogs = true;
+    QVERIFY(f.Start());
+    app::Station& st = f.st();
+    Edit(st.config);
+    if (exists)
+        QCOMPARE(config::SaveConfigurationFile(st.config, f.Path(loaded)), 0);
+    else
+        config::InitConfigurationPanel(st);
+    const QByteArray before = ReadAll(f.Path(loaded));
+
+    DialogDriver driver;
+    driver.Then([typed](QWidget* dialog) { TypeFileName(dialog, typed); });
+    Choose(f, Item::LoadConfiguration);
+    QCOMPARE(driver.seen().join("//"), QStringLiteral("QFileDialog|config|"));
+    QCOMPARE(st.file_name, f.Path(loaded));
+    const QString name2 = exists ? QStringLiteral("Left edge") : QStringLiteral("Sensor 2");
+    QCOMPARE(st.config.sensors[1].sensorName, name2);
+    QCOMPARE(st.config.sensors[1].enableSensor, exists ? 1 : 0);
+    QCOMPARE(st.config.output.saveData, exists ? 1 : 0);
+    QCOMPARE(Ctrl<QLineEdit>(st.SensorPage(2), names::N(names::nameSens, 2))->text(), name2);
+    QCOMPARE(Ctrl<QWidget>(st.SensorPage(2), names::N(names::gfSens, 2))->isHidden(), !exists);
+    QCOMPARE(ReadAll(f.Path(loaded)), before); // loading writes nothing
 }
 
 QTEST_MAIN(TestConfigMenu)

@@ -109,6 +109,10 @@ void TestIniStore::lookUp_data()
         1, "2");
     row("line cut before a split character", a + "x=" + Repeat('a', 252) + "\xC3\xA9" + "b\r\n", "A", "x", 1,
         QString(252, 'a'));
+    // A Latin-1 line is cut at byte 255 even where the next byte and the one before it would form a
+    // UTF-8 character ("\xC3\xA9" is "\u00C3\u00A9" in Latin-1).
+    row("Latin-1 line cut at 255 bytes", a + "x=\xE9" + Repeat('a', 251) + "\xC3\xA9" + "b\r\n", "A", "x", 1,
+        QChar(0xE9) + QString(251, 'a') + QChar(0xC3));
     // Quotes and escapes
     row("path written by us", a + "x = \"C:\\\\data\"\r\n", "A", "x", 1, "C:\\data");
     row("path written by hand", a + "x = \"C:\\data\"\r\n", "A", "x", 1, "C:data");
@@ -208,6 +212,10 @@ void TestIniStore::doubles_data()
     QTest::newRow("no leading digit") << QByteArray(".5") << 1 << 0.5;
     QTest::newRow("trailing point") << QByteArray("+5.") << 1 << 5.0;
     QTest::newRow("quoted") << QByteArray("\"2.5\"") << 1 << 2.5;
+    QTest::newRow("blank before, quoted") << QByteArray("\" 12\"") << -5023 << unchanged;
+    QTest::newRow("tab before, quoted") << QByteArray("\"\t12\"") << -5023 << unchanged;
+    QTest::newRow("blank after, quoted") << QByteArray("\"12 \"") << -5023 << unchanged;
+    QTest::newRow("blank before Inf, quoted") << QByteArray("\" Inf\"") << -5023 << unchanged;
     QTest::newRow("Inf") << QByteArray("Inf") << 1 << inf;
     QTest::newRow("+inf") << QByteArray("+inf") << 1 << inf;
     QTest::newRow("-INF") << QByteArray("-INF") << 1 << -inf;

@@ -161,13 +161,13 @@ const PanelSpec kPanels[] = {
     {uirMain,     mainpanel,           "QMainWindow"},
     {uirMain,     sens1234panel,       "QWidget"},
     {uirMain,     sens5678panel,       "QWidget"},
-    {uirConf,     sensconfpanel,       "QDialog"},
-    {uirConf,     prodparaconfpanel,   "QDialog"},
-    {uirConf,     outputpathconfpanel, "QDialog"},
-    {uirConf,     recordconfpanel,     "QDialog"},
-    {uirConf,     comconfpanel,        "QDialog"},
-    {uirPassword, passwordpanel,       "QDialog"},
-    {uirPassword, changepwpanel,       "QDialog"},
+    {uirConf,     sensconfpanel,       "platform::PanelDialog"},
+    {uirConf,     prodparaconfpanel,   "platform::PanelDialog"},
+    {uirConf,     outputpathconfpanel, "platform::PanelDialog"},
+    {uirConf,     recordconfpanel,     "platform::PanelDialog"},
+    {uirConf,     comconfpanel,        "platform::PanelDialog"},
+    {uirPassword, passwordpanel,       "platform::PanelDialog"},
+    {uirPassword, changepwpanel,       "platform::PanelDialog"},
 };
 // clang-format on
 
@@ -332,7 +332,7 @@ void TestForms::panels()
     QCOMPARE(QLatin1String(w->metaObject()->className()), cls);
     if (cls != QLatin1String("QWidget"))
         QVERIFY(!w->windowTitle().isEmpty());
-    if (cls == QLatin1String("QDialog"))
+    if (qobject_cast<QDialog*>(w))
         QVERIFY(w->isWindow());
 }
 

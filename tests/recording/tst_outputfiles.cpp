@@ -4,6 +4,7 @@
 #include "app/Station.h"
 #include "platform/Panels.h"
 #include "recording/OutputFiles.h"
+#include "support/DialogDriver.h"
 #include "support/StationFixture.h"
 
 #include <QDir>
@@ -71,6 +72,7 @@ private slots:
     void automaticPaths();
     void manualPath();
     void manualPathCancelled();
+    void manualPickOfAnExistingFile();
     void existingFiles_data();
     void existingFiles();
     void refusedStarts_data();
@@ -159,6 +161,35 @@ void TestOutputFiles::manualPathCancelled()
     QCOMPARE(recording::InitOutputPath(st), 0);
     QCOMPARE(st.rec.recordFileNameSens[1], QString("previous path"));
     QVERIFY(!recording::OutputPathRefusalShown(st));
+}
+
+// The real file dialog: picking a file that exists brings no question of the toolkit's own; the only
+// question is the station's, about the sensors' files.
+void TestOutputFiles::manualPickOfAnExistingFile()
+{
+    Recording r;
+    r.f.realDialogs = true;
+    QVERIFY(r.Start());
+    app::Station& st = r.st();
+    st.config.output.filenameManually = 1;
+    st.config.output.fileExtension = "txt";
+    r.Sensor(2, "S2");
+    QVERIFY(WriteFile(r.InOut("run.txt"), "picked"));
+    QVERIFY(WriteFile(r.InOut("run_S2.txt"), "last run"));
+
+    DialogDriver driver;
+    const QString picked = r.InOut("run.txt");
+    driver.Then([picked](QWidget* dialog) { TypeFileName(dialog, picked); });
+    driver.Then([](QWidget* box) { PressButton(box, QMessageBox::Yes); });
+    const int result = recording::InitOutputPath(st);
+    QCOMPARE(driver.seen().join("//"),
+             "QFileDialog|OUTPUT FILE NAME|//QMessageBox|ATTENTION!|"
+             "Attention! The following file(s) already exist(s):\r\n" +
+                 r.InOut("run_S2.txt") +
+                 "\r\n\r\nDo you want to delete the existing file(s) and run the data recording?");
+    QCOMPARE(result, 1);
+    QCOMPARE(st.rec.recordFileNameSens[2], r.InOut("run_S2.txt"));
+    QCOMPARE(ReadAll(r.InOut("run.txt")), QByteArray("picked"));
 }
 
 void TestOutputFiles::existingFiles_data()
