@@ -121,13 +121,13 @@ double PublishRun(station::MqttPublisher& publisher, uint64_t* dropped)
     QEventLoop loop;
     QTimer feed; // a zero timer: runs once per pass of the event loop, after the socket's turn
     QObject::connect(&feed, &QTimer::timeout, &loop, [&] {
-        if (next < kReadings && publisher.stats().waiting < station::MqttPublisher::kQueueBound / 4) {
+        if (next < kReadings && publisher.stats().queued < station::MqttPublisher::kQueueBound / 4) {
             const int end = std::min(next + kBatch, kReadings);
             for (; next < end; ++next)
                 publisher.publishReading(1 + next % 8, QStringLiteral("Sensor"), Reading(next),
                                          Evaluation(next), when);
         }
-        if (next == kReadings && publisher.stats().waiting == 0)
+        if (next == kReadings && publisher.stats().queued == 0)
             loop.quit();
     });
     QElapsedTimer clock;
