@@ -333,7 +333,6 @@ bool MqttPublisher::setUpClient()
 
 void MqttPublisher::connectTo(const QHostAddress& address)
 {
-    m_address = address;
     if (!setUpClient())
         return;
     const QByteArray host = address.toString().toLatin1();

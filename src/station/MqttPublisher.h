@@ -162,7 +162,6 @@ private:
     bool m_inPublishCall = false; // a completion inside mosquitto_publish belongs to that message
     int m_publishingMid = 0;
     bool m_publishedAtOnce = false;
-    QHostAddress m_address;
     QTimer m_retryTimer;
     QTimer m_connectTimer;
     QTimer m_miscTimer;
