@@ -1,7 +1,7 @@
 #include "SettingsRig.h"
 
 #include "core/IpHistoryFile.h"
-#include "platform/SerialRuntime.h"
+#include "io/SerialPortMap.h"
 
 SettingsRig::SettingsRig() = default;
 SettingsRig::~SettingsRig() = default;
@@ -24,7 +24,7 @@ bool SettingsRig::Start(bool init)
     parameters = ui::ProductParametersDialog::load(w, model, popups);
     output = ui::OutputFileDialog::load(w, model, popups);
     record = ui::RecordModeDialog::load(w, model, popups);
-    serialPorts = std::make_unique<platform::SerialRuntime>(dir.path());
+    serialPorts = std::make_unique<io::SerialPortMap>(dir.path());
     connection =
         ui::ConnectionDialog::load(sensors ? static_cast<QWidget*>(sensors->dialog()) : w, model, popups,
                                    Path(QLatin1String(config::kIpHistoryFileName)),

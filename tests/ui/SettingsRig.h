@@ -23,8 +23,8 @@
 #include <functional>
 #include <memory>
 
-namespace platform {
-class SerialRuntime;
+namespace io {
+class SerialPortMap;
 }
 
 // Scripted popups that also run a check just before each message box, while the panel that shows
@@ -50,7 +50,7 @@ struct SettingsRig {
     std::unique_ptr<ui::ConfigurationFiles> files;
     // The station's serial port map ("SerialPorts.ini" in the program directory), which names the
     // device behind each COM port in the connection dialog.
-    std::unique_ptr<platform::SerialRuntime> serialPorts;
+    std::unique_ptr<io::SerialPortMap> serialPorts;
     std::unique_ptr<QMainWindow> window; // owns every panel below
     ui::MainPanel* main = nullptr;
     ui::SensorPage* first = nullptr;

@@ -4,7 +4,7 @@
 #include "Drive.h"
 #include "SettingsRig.h"
 #include "core/IpHistoryFile.h"
-#include "platform/SerialRuntime.h"
+#include "io/SerialPortMap.h"
 
 #include <QFile>
 #include <QPushButton>
