@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
-"""Generates the ten Qt Designer forms in forms/ (mainpanel.ui ... changepwpanel.ui).
+"""Generates the three forms that only the old panel code still loads: the two sensor pages with
+their sensors numbered in (sens1234panel.ui, sens5678panel.ui) and the sensor settings dialog with
+its eight rows (sensconfpanel.ui).
 
-The .ui files are the build's input (forms/CMakeLists.txt packs them into the three resource files)
-and are committed; this script is how we change them. Do not edit the .ui files by hand: change this
-script, run it (python3 scripts/gen-forms.py) and commit both. The eight sensors, ten parameters and
-nine data channels repeat the same groups, which only a generator keeps consistent.
+Every other form in forms/ is maintained in Qt Designer. The sensor pages and the sensor settings
+dialog of the panel classes in src/ui are built from one sensor block (sensorblock.ui on
+sensorpage.ui) and one settings row (sensorsettingsrow.ui in sensorsettings.ui); this script and its
+three forms go when the old panel code does. Do not edit those three .ui files by hand: change this
+script, run it (python3 scripts/gen-forms.py) and commit both.
 
 Object names and widget classes must match src/app/ControlNames.h (tests/forms checks every one);
 accessible names follow the Accessibility section of the engineering notes.
@@ -344,96 +347,6 @@ def dialog(form, title, layout, w, h, *props):
 
 
 # --------------------------------------------------------------------------------------------
-# Main window
-
-MENUS = [
-    ("menuFile", "&File", [
-        ("actionLoadConfiguration", "&Load configuration..."),
-        ("actionSaveConfiguration", "&Save configuration..."),
-        ("actionSaveAsStartupFile", "Save as s&tartup file"),
-    ]),
-    ("menuConfiguration", "&Configuration", [
-        ("actionSensorSettings", "&Sensor settings..."),
-        ("actionProductParameters", "&Product parameters..."),
-        ("actionOutputFile", "&Output file..."),
-        ("actionRecordMode", "&Record mode..."),
-    ]),
-    ("menuPassword", "Pass&word", [
-        ("actionLock", "&Lock"),
-        ("actionUnlock", "&Unlock..."),
-        ("actionChangePassword", "&Change password..."),
-    ]),
-    ("menuRecording", "&Recording", [
-        ("actionStart", "&Start"),
-        ("actionPause", "&Pause"),
-        ("actionContinue", "&Continue"),
-        ("actionStop", "S&top"),
-    ]),
-    ("menuPrint", "&Print", [
-        ("actionPrintConfigurationFile", "Print &configuration file..."),
-        ("actionPrintMonitoringData", "Print &monitoring data..."),
-    ]),
-    ("menuView", "&View", [
-        ("actionViewSensors1to4", "Sensors &1-4"),
-        ("actionViewSensors5to8", "Sensors &5-8"),
-        ("actionViewNoSensorPage", "&No sensor page"),
-    ]),
-]
-
-
-def main_window():
-    form = Form("mainpanel")
-
-    # The sensor pages are placed over this area by the code (0, 22 in the window); it only shows
-    # its hint when no page is chosen.
-    hint = label(form, "No sensor page shown. Choose a page in the View menu.",
-                 align="Qt::AlignCenter", name="noPageHint")
-    page_area = container(form, vbox(form, [hint], margins=0), size("minimumSize", 0, PAGE_H),
-                          size("maximumSize", 16777215, PAGE_H), name="sensorPageArea")
-
-    cells = []
-    row_titles = ["Name", "GF", "VECTOR"]
-    for r, t in enumerate(row_titles, start=1):
-        cells.append((r, 0, label(form, t, bold=True)))
-    for n in range(1, 9):
-        cells.append((0, n, label(form, "SENSOR %d" % n, bold=True, align="Qt::AlignCenter")))
-        cells.append((1, n, display("mainNameSens%d" % n, "Main sensor %d name" % n)))
-        # GF and VECTOR large enough to be read from across the line.
-        cells.append((2, n, display("mainGfSens%d" % n, "Main sensor %d GF" % n,
-                                    font(bold=True, point_size=18), align_right=True)))
-        cells.append((3, n, display("mainVectorSens%d" % n, "Main sensor %d VECTOR" % n,
-                                    font(point_size=14), align_right=True)))
-        cells.append((4, n, no_data("mainNoDataSens%d" % n, "Main sensor %d no data" % n)))
-    cells.append((5, 0, vspacer(form)))
-    overview = widget("QGroupBox", "overviewGroup", string("title", "All sensors"),
-                      children=[grid(form, cells, margins=(8, 8, 8, 8), hspacing=8, vspacing=7,
-                                     colstretch=[0] + [1] * 8, rowstretch=[0] * 5 + [1])])
-
-    central = container(form, vbox(form, [page_area, overview], margins=(6, 0, 6, 6), spacing=6,
-                                   stretch=[0, 1]),
-                        name="centralwidget")
-
-    menubar = widget("QMenuBar", "menubar", rect(0, 0, WINDOW_W, MENU_H),
-                     size("minimumSize", 0, MENU_H), size("maximumSize", 16777215, MENU_H))
-    actions = []
-    for menu_name, title, items in MENUS:
-        menu = widget("QMenu", menu_name, string("title", title))
-        for action_name, text in items:
-            ET.SubElement(menu, "addaction", {"name": action_name})
-            action = ET.Element("action", {"name": action_name})
-            action.append(string("text", text))
-            actions.append(action)
-        menubar.append(menu)
-    for menu_name, _, _ in MENUS:
-        ET.SubElement(menubar, "addaction", {"name": menu_name})
-
-    top = widget("QMainWindow", "mainpanel", rect(0, 0, WINDOW_W, WINDOW_H),
-                 string("windowTitle", "Sensor Monitoring Station"),
-                 children=[central, menubar] + actions)
-    return form, top
-
-
-# --------------------------------------------------------------------------------------------
 # Sensor pages
 
 
@@ -547,161 +460,12 @@ def sensor_settings():
     return form, dialog(form, "Sensor settings", layout, 1240, 310)
 
 
-def product_parameters():
-    form = Form("prodparaconfpanel")
-
-    def rows(numbers, margins):
-        cells = []
-        for r, n in enumerate(numbers):
-            # One width for both groups, so the text fields line up.
-            cells.append((r, 0, check("ppEnableParam%d" % n, "Parameter %d" % n,
-                                      "Enable parameter %d" % n, size("minimumSize", 120, 0))))
-            cells.append((r, 1, line_edit("ppTextParam%d" % n, "Parameter %d" % n)))
-        return grid(form, cells, margins=margins, hspacing=10, vspacing=6, colstretch=[0, 1])
-
-    fixed = widget("QGroupBox", "fixedParamGroup", string("title", "Fixed parameters"),
-                   children=[rows(range(1, 6), (10, 8, 10, 10))])
-    asked = widget("QGroupBox", "askedParamGroup",
-                   string("title", "Questions asked at every start"),
-                   children=[vbox(form, [
-                       note(form, "Parameters 6 to 10 are questions: the text is asked at every "
-                                  "recording start, and the answer is the parameter's value."),
-                       container(form, rows(range(6, 11), 0))], margins=(10, 8, 10, 10),
-                       spacing=8)])
-    layout = vbox(form, [
-        note(form, "Parameters 1 to 5 are fixed texts. Enabled parameters go into the data file "
-                   "headers and, when chosen in the output file settings, into the file names."),
-        fixed, asked, vspacer(form), note(form, CHANGES_NOTE)], margins=12, spacing=10)
-    return form, dialog(form, "Product parameters", layout, 560, 500)
-
-
-CHANNELS = ["CH_REF", "CH_DIR", "CH_DIF", "NORM", "INT", "GF", "PP", "VECTOR", "TEMP"]
-
-
-def output_file():
-    form = Form("outputpathconfpanel")
-    params = [(i // 5, i % 5, check("outProductParam%d" % (i + 1), "Parameter %d" % (i + 1),
-                                    "Product parameter %d in file name" % (i + 1)))
-              for i in range(10)]
-    channels = [(i // 3, i % 3, check("outData%d" % (i + 1), "DATA%d %s" % (i + 1, ch),
-                                      "DATA%d" % (i + 1)))
-                for i, ch in enumerate(CHANNELS)]
-    cells = [
-        (0, 0, check("outSaveData", "Save data to file", "Save data to file"), 1, 3),
-        (1, 0, label(form, "&Directory", buddy="outDirectory")),
-        (1, 1, line_edit("outDirectory", "Output directory", size("minimumSize", 320, 0))),
-        (1, 2, button("outSelectDir", "Select directory...", "Select directory")),
-        (2, 0, label(form, "File &extension", buddy="outExtension")),
-        (2, 1, line_edit("outExtension", "File extension", size("maximumSize", 70, 16777215)), 1, 1,
-         "Qt::AlignLeft"),
-        (3, 0, check("outFilenameManually", "File name manually", "File name manually"), 1, 3),
-        (4, 0, check("outFilenameAutomatically", "File name automatically",
-                     "File name automatically"), 1, 3),
-        (5, 0, container(form, grid(form, params, margins=(24, 0, 0, 0), hspacing=12, vspacing=4)),
-         1, 3),
-        (6, 0, vspacer(form, 4), 1, 3),
-        (7, 0, widget("QLabel", "outChannelCaption", string("text", "Data to be saved"),
-                      enum("textFormat", "Qt::PlainText"), font(bold=True),
-                      accessible("Data to be saved")), 1, 3),
-        (8, 0, container(form, grid(form, channels, margins=(24, 0, 0, 0), hspacing=12,
-                                    vspacing=4)), 1, 3),
-    ]
-    layout = vbox(form, [grid(form, cells, hspacing=8, vspacing=8, colstretch=[0, 1, 0]),
-                         vspacer(form), note(form, CHANGES_NOTE)], margins=12, spacing=10)
-    return form, dialog(form, "Output file", layout, 640, 390)
-
-
-def record_mode():
-    form = Form("recordconfpanel")
-    cells = [
-        (0, 0, label(form, "Record &mode", buddy="recMode")),
-        (0, 1, combo("recMode", "Record mode", ["0 - Interval, fixed number of values",
-                                                "1 - Interval until stopped",
-                                                "2 - Triggered"])),
-        (1, 0, label(form, "&Interval", buddy="recInterval")),
-        (1, 1, spin("recInterval", "Interval", string("suffix", " s"),
-                    size("minimumSize", 100, 0)), 1, 1, "Qt::AlignLeft"),
-        (2, 0, label(form, "&Number of values", buddy="recValues")),
-        (2, 1, spin("recValues", "Number of values", size("minimumSize", 100, 0)), 1, 1,
-         "Qt::AlignLeft"),
-    ]
-    layout = vbox(form, [grid(form, cells, hspacing=10, vspacing=8, colstretch=[0, 1]),
-                         vspacer(form), note(form, CHANGES_NOTE)], margins=12, spacing=10)
-    return form, dialog(form, "Record mode", layout, 460, 170)
-
-
-def connection():
-    form = Form("comconfpanel")
-    cells = [
-        (0, 0, label(form, "&Protocol", buddy="confProtocol")),
-        (0, 1, combo("confProtocol", "Protocol", ["RS232", "TCP/IP"], help_menu())),
-        (1, 0, label(form, "&COM port", buddy="confComPort")),
-        (1, 1, combo("confComPort", "COM port", (), help_menu())),
-        (2, 0, label(form, "&Baud rate", buddy="confBaudRate")),
-        (2, 1, combo("confBaudRate", "Baud rate", ["9600", "19200", "38400", "57600", "115200"],
-                     help_menu())),
-        (3, 0, label(form, "&IP address", buddy="confIpAddress")),
-        (3, 1, combo("confIpAddress", "IP address", (), boolean("editable", True),
-                     enum("insertPolicy", "QComboBox::NoInsert"), size("minimumSize", 220, 0),
-                     help_menu())),
-        (4, 0, label(form, "Port &number", buddy="confPortNumber")),
-        (4, 1, line_edit("confPortNumber", "Port number", help_menu())),
-    ]
-    trial = hbox(form, [
-        button("confTry", "Try", "Try", help_menu()),
-        label(form, "&Status", buddy="confStatus"),
-        display("confStatus", "Status", help_menu()),
-    ], spacing=8, stretch=[0, 0, 1])
-    buttons = hbox(form, [hspacer(form), button("confAccept", "Accept", "Accept", help_menu())])
-    layout = vbox(form, [grid(form, cells, hspacing=10, vspacing=8, colstretch=[0, 1]), trial,
-                         vspacer(form), note(form, "Right-click a field or button for help."),
-                         buttons], margins=12, spacing=10)
-    return form, dialog(form, "Connection", layout, 420, 290)
-
-
-def password_entry():
-    form = Form("passwordpanel")
-    layout = vbox(form, [
-        hbox(form, [label(form, "&Password", buddy="pwEnter"), password_edit("pwEnter", "Password")],
-             spacing=10, stretch=[0, 1]),
-        note(form, "Type the password and press Enter to unlock."),
-        vspacer(form)], margins=12, spacing=10)
-    return form, dialog(form, "Password", layout, 340, 90)
-
-
-def change_password():
-    form = Form("changepwpanel")
-    cells = [
-        (0, 0, label(form, "C&urrent password", buddy="chgCurrent")),
-        (0, 1, password_edit("chgCurrent", "Current password")),
-        (1, 0, label(form, "&New password", buddy="chgNew")),
-        (1, 1, password_edit("chgNew", "New password")),
-        (2, 0, label(form, "C&onfirm password", buddy="chgConfirm")),
-        (2, 1, password_edit("chgConfirm", "Confirm password")),
-        (3, 1, check("chgProtection", "Protection", "Protection")),
-    ]
-    layout = vbox(form, [
-        note(form, "Type the current password and press Enter; then enter the new password twice "
-                   "and choose Save. Leave both empty to change only the protection."),
-        grid(form, cells, hspacing=10, vspacing=8, colstretch=[0, 1]),
-        vspacer(form),
-        hbox(form, [hspacer(form), button("chgSave", "Save", "Save")])], margins=12, spacing=10)
-    return form, dialog(form, "Change password", layout, 400, 230)
-
-
 # --------------------------------------------------------------------------------------------
 
 BUILDERS = [
-    main_window,
     lambda: sensor_page("sens1234panel", 1),
     lambda: sensor_page("sens5678panel", 5),
     sensor_settings,
-    product_parameters,
-    output_file,
-    record_mode,
-    connection,
-    password_entry,
-    change_password,
 ]
 
 

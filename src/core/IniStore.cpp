@@ -91,6 +91,22 @@ qsizetype Utf8Boundary(QByteArrayView bytes, qsizetype cut)
     return cut;
 }
 
+bool IsUtf8(QByteArrayView bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8(bytes);
+    return !utf8.hasError();
+}
+
+// Where a line over the limit is cut: before a character that would be split, in UTF-8 text; a
+// line that is not UTF-8 (Latin-1, written by an older station) is cut at the limit itself,
+// whatever the byte there looks like.
+qsizetype LineCut(QByteArrayView line)
+{
+    const qsizetype cut = Utf8Boundary(line, kIniLineBytes);
+    return cut == kIniLineBytes || IsUtf8(line.first(cut)) ? cut : kIniLineBytes;
+}
+
 // UTF-8, or Latin-1 for a value that is not valid UTF-8 (written by an older station). A leading
 // U+FEFF is part of the value, not a byte-order mark.
 QString DecodeValue(const QByteArray& bytes)
@@ -139,13 +155,11 @@ bool ParseInt(const QByteArray& text, int32_t* value)
 }
 
 // "Inf", "+Inf", "-Inf" in any letter case, or one whole decimal number that neither overflows nor
-// underflows to zero. Leading whitespace is skipped as the C library does; nothing may follow.
+// underflows to zero. Nothing may come before or after it, blanks included (a quoted " 12").
 bool ParseDouble(const QByteArray& text, double* value)
 {
     const char* p = text.constData();
     const char* end = p + text.size();
-    while (p < end && IsSpace(*p))
-        ++p;
     const char* number = p;
     if (p < end && (*p == '+' || *p == '-'))
         ++p;
@@ -356,7 +370,7 @@ private:
     void EndLine()
     {
         if (line_.size() > kIniLineBytes)
-            line_.truncate(Utf8Boundary(line_, kIniLineBytes));
+            line_.truncate(LineCut(line_));
         ParseLine(Trimmed(line_));
         line_.clear();
     }

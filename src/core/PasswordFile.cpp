@@ -13,9 +13,11 @@ namespace {
 constexpr int kFillerBefore = 36;    // lines 1-36
 constexpr int kFillerBetween = 42;   // lines 38-79
 constexpr int kFillerAfter = 20;     // lines 82-101
-constexpr int kFillerMaxLength = 19; // characters per filler line
-constexpr int kFillerLowCode = 33;   // printable, never a blank
-constexpr int kFillerHighCode = 126;
+// A filler line's length is the integer part of a number drawn from [0, 19), each character's code
+// that of one drawn from [33, 126): lengths 0-18, codes 33-125 (printable, never a blank or '~').
+constexpr int kFillerMaxLength = 18;
+constexpr int kFillerLowCode = 33;
+constexpr int kFillerHighCode = 125;
 
 QByteArray Scramble(const QString& text, int step, int offset)
 {

@@ -6,7 +6,7 @@
 // Character i of the password is stored as (code + 3i + 7) mod 256, character i of the flag as
 // (code + 13i + 22) mod 256. For printable passwords (codes 32-126) the stored codes stay within
 // 39-190, so a line never holds a line break or a zero byte. Filler lines have a random length of
-// 0-19 characters, each of code 33-126.
+// 0-18 characters, each of code 33-125.
 #pragma once
 
 #include <QByteArray>

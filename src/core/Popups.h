@@ -14,7 +14,9 @@ struct FileSelectRequest {
     QString defaultName;
     QString filter; // e.g. "*.cfg"; empty: any file
     QString title;
-    bool save = false; // a name that does not exist yet may be typed
+    bool newName = false;          // a name that does not exist yet may be typed
+    bool confirmOverwrite = false; // the dialog asks before an existing file is taken
+    QString acceptLabel;           // the accept button's caption; empty: the dialog's own
 };
 
 // What the printer selection returns: a printer name, or a PDF file to print into.
