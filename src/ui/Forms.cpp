@@ -2,6 +2,7 @@
 
 #include "ui/Accessibility.h"
 #include "ui/Dialog.h"
+#include "ui/NumberField.h"
 #include "ui/StripChart.h"
 
 #include <QAbstractButton>
@@ -25,6 +26,11 @@ public:
             auto* chart = new StripChart(parent);
             chart->setObjectName(name);
             return chart;
+        }
+        if (className == QLatin1String("NumberField") || className == QLatin1String("ui::NumberField")) {
+            auto* field = new NumberField(parent);
+            field->setObjectName(name);
+            return field;
         }
         if (className == QLatin1String("QDialog")) {
             auto* dialog = new Dialog(parent);

@@ -2,10 +2,10 @@
 
 #include "core/Popups.h"
 #include "ui/MainPanel.h"
+#include "ui/NumberField.h"
 #include "ui/SensorPage.h"
 #include "ui/StripChart.h"
 
-#include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -88,8 +88,8 @@ void SensorDisplays::wire(int index)
     b.status->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(b.status, &QWidget::customContextMenuRequested, this,
             [this] { m_popups.MessagePopup(QStringLiteral("INFO!"), QLatin1String(kStatusHelp)); });
-    connect(b.setValue, &QDoubleSpinBox::editingFinished, this, [this, index] { onSetValueEdited(index); });
-    connect(b.tolerance, &QDoubleSpinBox::editingFinished, this, [this, index] { onToleranceEdited(index); });
+    connect(b.setValue, &NumberField::editingFinished, this, [this, index] { onSetValueEdited(index); });
+    connect(b.tolerance, &NumberField::editingFinished, this, [this, index] { onToleranceEdited(index); });
 }
 
 // ---- Readings

@@ -4,6 +4,7 @@
 // properties whose Qt defaults would break the code (ranges, autoDefault, echo mode, insert
 // policy...). The page layout leaves the menu bar and the main window's own displays free.
 #include "SettingsRig.h"
+#include "ui/NumberField.h"
 #include "ui/PasswordDialogs.h"
 #include "ui/StripChart.h"
 
@@ -70,8 +71,8 @@ const Family kFamilies[] = {
     {kMain, "mainNoDataSens", "QLineEdit", Edit::Display, "Main sensor %1 no data", 8},
 
     {kSensorPage, "nameSens",      "QLineEdit",      Edit::Display, "Sensor %1 name",               8},
-    {kSensorPage, "setValueSens",  "QDoubleSpinBox", Edit::Input,   "Sensor %1 set value",          8},
-    {kSensorPage, "tolSens",       "QDoubleSpinBox", Edit::Input,   "Sensor %1 tolerance",          8},
+    {kSensorPage, "setValueSens",  "ui::NumberField", Edit::Input,  "Sensor %1 set value",          8},
+    {kSensorPage, "tolSens",       "ui::NumberField", Edit::Input,  "Sensor %1 tolerance",          8},
     {kSensorPage, "gfSens",        "QLineEdit",      Edit::Display, "Sensor %1 GF",                 8},
     {kSensorPage, "ppSens",        "QLineEdit",      Edit::Display, "Sensor %1 PP",                 8},
     {kSensorPage, "meanSens",      "QLineEdit",      Edit::Display, "Sensor %1 mean",               8},
@@ -90,8 +91,8 @@ const Family kFamilies[] = {
     {kSettings, "cfgFixSetValueSens", "QCheckBox",      Edit::None,    "Settings sensor %1 fixed set value", 8},
     {kSettings, "cfgFixTolSens",      "QCheckBox",      Edit::None,    "Settings sensor %1 fixed tolerance", 8},
     {kSettings, "cfgEnaResetSens",    "QCheckBox",      Edit::None,    "Settings sensor %1 reset enable",    8},
-    {kSettings, "cfgSetValueSens",    "QDoubleSpinBox", Edit::Input,   "Settings sensor %1 set value",       8},
-    {kSettings, "cfgTolSens",         "QDoubleSpinBox", Edit::Input,   "Settings sensor %1 tolerance",       8},
+    {kSettings, "cfgSetValueSens",    "ui::NumberField", Edit::Input,   "Settings sensor %1 set value",       8},
+    {kSettings, "cfgTolSens",         "ui::NumberField", Edit::Input,   "Settings sensor %1 tolerance",       8},
     {kSettings, "cfgProtocolSens",    "QLineEdit",      Edit::Display, "Settings sensor %1 protocol",        8},
     {kSettings, "cfgComPortSens",     "QLineEdit",      Edit::Display, "Settings sensor %1 COM port",        8},
     {kSettings, "cfgBaudRateSens",    "QLineEdit",      Edit::Display, "Settings sensor %1 baud rate",       8},
@@ -496,19 +497,27 @@ void TestPanelForms::labelsArePlainText()
 }
 
 // Qt's spin box defaults (0..99.99, keyboard tracking) would clamp the settings and commit
-// half-typed values.
+// half-typed values: the set value and tolerance fields hold any finite number exactly.
 void TestPanelForms::spinBoxRanges()
 {
-    int doubles = 0;
+    int numbers = 0;
     for (const QWidget* p : std::as_const(m_panels))
-        for (const QDoubleSpinBox* spin : Own<QDoubleSpinBox>(p)) {
-            ++doubles;
-            QCOMPARE(spin->minimum(), -1000000.0);
-            QCOMPARE(spin->maximum(), 1000000.0);
-            QCOMPARE(spin->decimals(), 3);
-            QVERIFY(!spin->keyboardTracking());
+        for (QDoubleSpinBox* spin : Own<QDoubleSpinBox>(p)) {
+            ++numbers;
+            auto* field = qobject_cast<ui::NumberField*>(spin);
+            QVERIFY2(field, qPrintable(spin->objectName()));
+            QVERIFY(!field->keyboardTracking());
+            QCOMPARE(field->buttonSymbols(), QAbstractSpinBox::NoButtons);
+            const double before = field->value();
+            for (double v : {-3.5e7, 1e-9, 1.7e308}) {
+                field->setValue(v);
+                QCOMPARE(field->value(), v);
+            }
+            field->setValue(before);
+            // As wide as the page and the dialog leave room for.
+            QVERIFY2(field->minimumSizeHint().width() <= 130, qPrintable(field->objectName()));
         }
-    QCOMPARE(doubles, 8 * 2 * 2); // set value and tolerance on the pages and in the settings
+    QCOMPARE(numbers, 8 * 2 * 2); // set value and tolerance on the pages and in the settings
 
     const ui::RecordModeControls& record = m_rig.record->controls();
     for (const QSpinBox* spin : {record.interval, record.values}) {

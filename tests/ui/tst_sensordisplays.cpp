@@ -5,6 +5,7 @@
 #include "core/Popups.h"
 #include "ui/Forms.h"
 #include "ui/MainPanel.h"
+#include "ui/NumberField.h"
 #include "ui/SensorDisplays.h"
 #include "ui/SensorPage.h"
 #include "ui/StripChart.h"
