@@ -307,7 +307,6 @@ private:
     QMainWindow* main() const { return m_rig.main->window(); }
 
     SettingsRig m_rig;
-    std::unique_ptr<ui::MenuBar> m_menus;
     ui::PasswordDialogs* m_password = nullptr;
     QHash<QString, QWidget*> m_panels;
 };
@@ -315,8 +314,7 @@ private:
 void TestPanelForms::initTestCase()
 {
     QVERIFY(m_rig.Start(false));
-    m_password = ui::PasswordDialogs::load(main(), m_rig.dir.path(), m_rig.main->menus(), m_rig.popups);
-    QVERIFY(m_password);
+    m_password = &m_rig.all->password();
     const QList<QWidget*> all{main(),
                               m_rig.first->widget(),
                               m_rig.second->widget(),
@@ -700,13 +698,10 @@ void TestPanelForms::settingsRowsLineUpUnderTheirHeadings()
 void TestPanelForms::mainWindowLayout()
 {
     QWidget* page = m_rig.first->widget();
-    m_rig.second->widget()->hide();
-    m_rig.main->placePage(page);
-    m_rig.main->placePage(m_rig.second->widget());
-    page->show();
-    main()->show();
-    page->raise();
+    m_rig.all->ShowMainWindow();
     QVERIFY(QTest::qWaitForWindowExposed(main()));
+    QVERIFY(page->isVisible());
+    QVERIFY(!m_rig.second->widget()->isVisible());
 
     QCOMPARE(main()->size(), QSize(1280, 900));
     QCOMPARE(main()->menuBar()->geometry(), QRect(0, 0, 1280, 22));

@@ -207,7 +207,7 @@ void TestSensorSettingsDialog::commitReachesAllEightPageFields()
         field(s) = 10.0 * (i + 1);
     }
     r.Init();
-    QSignalSpy bands(r.displays.get(), &ui::SensorDisplays::bandChanged);
+    QSignalSpy bands(r.displays, &ui::SensorDisplays::bandChanged);
     for (int i = 0; i < 8; ++i) {
         ui::NumberField* box = page(r, i);
         QCOMPARE(box->value(), 10.0 * (i + 1));
