@@ -10,7 +10,8 @@ set -euo pipefail
 build=(cmake g++ ninja-build ccache pkg-config
        qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-qpa-plugins
        libqt6uitools6 libqt6opengl6-dev libxkbcommon-dev qt6-serialport-dev
-       fonts-dejavu-core fonts-liberation2)
+       fonts-dejavu-core fonts-liberation2
+       libmosquitto-dev libssl-dev mosquitto mosquitto-clients)
 test=(tzdata poppler-utils clang libclang-rt-14-dev libfuzzer-14-dev)
 demo=(xvfb xauth)
 screenshot=(xdotool imagemagick)

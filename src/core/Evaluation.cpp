@@ -88,6 +88,8 @@ void GfHistory::Clear()
     head_ = 0;
     anzData_ = 0.0;
     seq_ = 0;
+    equalRun_ = 0;
+    lastGf_ = std::numeric_limits<double>::quiet_NaN(); // equals no reading
     sum_ = {};
     sumSq_ = {};
     wild_ = 0;
@@ -172,6 +174,8 @@ Evaluation EvaluateReading(GfHistory& h, double gf, double setValue, double tole
     // GF history and chart buffer: the new reading takes the oldest slot.
     const int slot = h.head_;
     const double leaving = h.gf_[slot];
+    h.equalRun_ = gf == h.lastGf_ ? h.equalRun_ + int(h.equalRun_ < kWindowSize) : 1;
+    h.lastGf_ = gf;
     h.gf_[slot] = gf;
     h.upper_[slot] = upper;
     h.lower_[slot] = lower;
@@ -251,6 +255,10 @@ Evaluation EvaluateReading(GfHistory& h, double gf, double setValue, double tole
             e += h.sumSq_.lo - qLo;
             const double m2 = s + e;
             r.standardDeviation = m2 > 0.0 ? std::sqrt(m2 / (n - 1)) : 0.0;
+        }
+        if (h.equalRun_ >= n) { // equal readings: no spread, not even a rounding residue of the sums
+            r.mean = gf;
+            r.standardDeviation = 0.0;
         }
     } else {
         // A value the running sums do not hold: a plain two-pass over the window.

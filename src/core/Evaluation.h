@@ -5,11 +5,15 @@
 // amortised: the window lives in ring buffers, the sums are kept as double-double running sums
 // (exact enough that the figures equal a fresh two-pass computation over the window), the
 // out-of-tolerance count is kept incrementally and recounted only when the band changes, and the
-// chart's Y range comes from monotonic deques over the newest n triples.
+// chart's Y range comes from monotonic deques over the newest n triples. Cp and Cpk follow from the
+// mean and SD when asked.
 #pragma once
+
+#include "core/Capability.h"
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 namespace recording {
@@ -43,6 +47,16 @@ struct Evaluation {
     uint32_t plotAreaColour = kColourPlotAreaInTolerance;
     double yMin = 0.0; // chart's Y axis, margin included
     double yMax = 0.0;
+
+    // Process capability of the window against this reading's band (see core/Capability.h);
+    // absent for fewer than two readings, equal readings (SD 0) or a band without width. Worked
+    // out when asked: displays refresh far less often than readings arrive.
+    Capability capability() const
+    {
+        return CapabilityOf(std::size_t(n), mean, standardDeviation, {lower, upper});
+    }
+    std::optional<double> cp() const { return capability().cp; }
+    std::optional<double> cpk() const { return capability().cpk; }
 };
 
 // The evaluation state of one sensor.
@@ -101,6 +115,10 @@ private:
     int head_ = 0;
     double anzData_ = 0.0;
     uint64_t seq_ = 0;
+    // How many of the newest readings equal the newest one (at most kWindowSize): a window of equal
+    // readings has no spread at all, whatever rounding the running sums carry.
+    int equalRun_ = 0;
+    double lastGf_ = 0.0;
 
     // Sums over the tame values of the window (finite, |v| <= kTameLimit); the others are counted.
     DoubleDouble sum_;

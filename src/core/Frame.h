@@ -1,6 +1,7 @@
 // The 36-byte frames spoken with the sensors: eighteen 16-bit words, high byte first.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <cstdint>
 
@@ -43,5 +44,11 @@ QString IdentificationText(const char* answer36);
 
 // Encodes a reply frame (used by the sensor simulator and by tests).
 void EncodeReading(const SensorReading& r, char* frame36);
+
+// The 36 bytes of an order: the sync word, the order code and, for order 50 only, the data word.
+QByteArray OrderFrame(uint16_t order, uint16_t data = 0);
+// The reading a reply frame carries (words 2 to 12, GF and PP also in tenths); `frame` holds at
+// least 36 bytes.
+SensorReading DecodeReading(const QByteArray& frame);
 
 } // namespace comm

@@ -1,6 +1,8 @@
 // The evaluation of GF readings: band, window statistics, colours, Y range, chart buffer.
 #include "core/Evaluation.h"
 
+#include <optional>
+
 #include <QRandomGenerator>
 #include <QTest>
 #include <cmath>
@@ -65,6 +67,56 @@ Reference TwoPass(const GfHistory& h, double lower, double upper)
     return r;
 }
 
+// Cp and Cpk computed the plain way: a two-pass mean and sample SD over the window, against the
+// band formed from the set value and tolerance; absent for fewer than two readings, a window of
+// equal readings or a band without width.
+struct CapabilityReference {
+    std::optional<double> cp, cpk;
+    double mean = 0.0, sd = 0.0;
+};
+CapabilityReference TwoPassCapability(const GfHistory& h, double setValue, double tolerance)
+{
+    CapabilityReference r;
+    const double upper = setValue + tolerance;
+    const double lower = std::max(0.0, setValue - tolerance);
+    const int n = h.count();
+    double sum = 0.0, min = h.gfBuf(0), max = h.gfBuf(0);
+    for (int i = 0; i < n; ++i) {
+        sum += h.gfBuf(i);
+        min = std::min(min, h.gfBuf(i));
+        max = std::max(max, h.gfBuf(i));
+    }
+    r.mean = sum / n;
+    double m2 = 0.0;
+    for (int i = 0; i < n; ++i)
+        m2 += (h.gfBuf(i) - r.mean) * (h.gfBuf(i) - r.mean);
+    r.sd = n > 1 ? std::sqrt(m2 / (n - 1)) : 0.0;
+    if (n < 2 || min == max || upper - lower <= 0.0)
+        return r;
+    r.cp = (upper - lower) / (6.0 * r.sd);
+    r.cpk = std::min(upper - r.mean, r.mean - lower) / (3.0 * r.sd);
+    return r;
+}
+
+// Compares with the reference; Cpk's numerator may cancel (a mean on a limit), so it gets an
+// absolute floor of the rounding of the mean.
+QString CapabilityMismatch(const Evaluation& e, const CapabilityReference& ref)
+{
+    const auto show = [](const std::optional<double>& v) {
+        return v ? QString::number(*v, 'g', 17) : QStringLiteral("absent");
+    };
+    const QString both = QStringLiteral("Cp %1 vs %2, Cpk %3 vs %4")
+                             .arg(show(e.cp()), show(ref.cp), show(e.cpk()), show(ref.cpk));
+    if (e.cp().has_value() != ref.cp.has_value() || e.cpk().has_value() != ref.cpk.has_value())
+        return both;
+    if (!ref.cp)
+        return {};
+    const double cpkFloor = 1e-12 * std::max(std::fabs(ref.mean), std::fabs(e.upper)) / (3.0 * ref.sd);
+    if (!Near(*e.cp(), *ref.cp) || !Near(*e.cpk(), *ref.cpk, 1e-9, cpkFloor))
+        return both;
+    return {};
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Steps)
@@ -79,6 +131,9 @@ private slots:
     void clearZeroesEverything();
     void matchesTwoPassOverLongRun();
     void readingThatIsNotFiniteLeavesNoTrace();
+    void capability_data();
+    void capability();
+    void capabilityOfAKnownWindow();
 };
 
 void TstEvaluation::readings_data()
@@ -283,6 +338,8 @@ void TstEvaluation::matchesTwoPassOverLongRun()
         QCOMPARE(e.yMax, ref.yMax);
         const bool meanInside = e.lower <= ref.mean && ref.mean <= e.upper;
         QCOMPARE(e.meanColour, meanInside ? kColourInTolerance : kColourOutOfTolerance);
+        const QString capability = CapabilityMismatch(e, TwoPassCapability(h, set, tol));
+        QVERIFY2(capability.isEmpty(), qPrintable(where + QStringLiteral(": ") + capability));
     }
     QVERIFY(checked > 10000);
 }
@@ -301,6 +358,74 @@ void TstEvaluation::readingThatIsNotFiniteLeavesNoTrace()
     QVERIFY(std::isfinite(e.mean));
     QVERIFY(Near(e.mean, ref.mean));
     QVERIFY(Near(e.standardDeviation, ref.sd));
+}
+
+void TstEvaluation::capability_data()
+{
+    QTest::addColumn<Steps>("steps");
+    QTest::addColumn<bool>("present");
+
+    QTest::newRow("one reading") << Steps{{1, 100, 100, 5}} << false;
+    QTest::newRow("two readings") << Steps{{1, 99, 100, 3}, {1, 101, 100, 3}} << true;
+    QTest::newRow("SD 0: a full window of equal readings") << Steps{{1000, 100.1, 100, 5}} << false;
+    QTest::newRow("SD 0: equal readings after others left the window")
+        << Steps{{700, 99.7, 100, 5}, {300, 6553.5, 100, 5}, {1000, 100.1, 100, 5}} << false;
+    QTest::newRow("one reading apart from equal ones")
+        << Steps{{999, 100.1, 100, 5}, {1, 100.2, 100, 5}} << true;
+    QTest::newRow("zero tolerance") << Steps{{5, 99, 100, 0}, {5, 101, 100, 0}} << false;
+    QTest::newRow("band clamped at 0.0") << Steps{{5, 1, 2, 5}, {5, 3, 2, 5}} << true;
+    QTest::newRow("band below 0.0 has no width") << Steps{{5, 1, -10, 5}, {5, 3, -10, 5}} << false;
+    QTest::newRow("all readings outside, above") << Steps{{10, 120, 100, 5}, {10, 121, 100, 5}} << true;
+    QTest::newRow("all readings outside, below") << Steps{{10, 80, 100, 5}, {10, 82, 100, 5}} << true;
+    QTest::newRow("mean on the upper limit") << Steps{{10, 104, 100, 5}, {10, 106, 100, 5}} << true;
+    QTest::newRow("full window with band changes") << Steps{{600, 99.5, 100, 5},
+                                                            {300, 100.5, 101, 2},
+                                                            {400, 100.2, 100, 1},
+                                                            {250, 6000.3, 6000, 0.5},
+                                                            {1, 103, 100, 4}}
+                                                   << true;
+    QTest::newRow("band change to no width in a full window")
+        << Steps{{600, 99.5, 100, 5}, {500, 100.5, 100, 5}, {1, 100, 100, 0}} << false;
+    QTest::newRow("clear forgets the window")
+        << Steps{{10, 99, 100, 5}, {10, 101, 100, 5}, kClear, {1, 100, 100, 5}} << false;
+}
+
+void TstEvaluation::capability()
+{
+    QFETCH(Steps, steps);
+    QFETCH(bool, present);
+    GfHistory h;
+    Evaluation e;
+    Step last = steps.back();
+    for (const Step& s : steps) {
+        if (s.repeat == 0)
+            h.Clear();
+        for (int i = 0; i < s.repeat; ++i)
+            e = EvaluateReading(h, s.gf, s.set, s.tol);
+    }
+    QCOMPARE(e.cp().has_value(), present);
+    QCOMPARE(e.cpk().has_value(), present);
+    const QString mismatch = CapabilityMismatch(e, TwoPassCapability(h, last.set, last.tol));
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+}
+
+// Figures worked out by hand, so the reference above is checked too.
+void TstEvaluation::capabilityOfAKnownWindow()
+{
+    GfHistory h;
+    EvaluateReading(h, 99, 100, 3);
+    Evaluation e = EvaluateReading(h, 101, 100, 3); // mean 100, SD sqrt(2), band 97..103
+    QVERIFY(e.cp() && e.cpk());
+    QVERIFY2(Near(*e.cp(), 6.0 / (6.0 * std::sqrt(2.0))), qPrintable(QString::number(*e.cp(), 'g', 17)));
+    QVERIFY2(Near(*e.cpk(), 3.0 / (3.0 * std::sqrt(2.0))), qPrintable(QString::number(*e.cpk(), 'g', 17)));
+
+    e = EvaluateReading(h, 102, 2, 5); // mean 100.666..., band clamped to 0..7: far above it
+    QVERIFY(e.cpk() && *e.cpk() < 0.0);
+    const double mean = 302.0 / 3.0;
+    const double sd = std::sqrt(
+        ((99 - mean) * (99 - mean) + (101 - mean) * (101 - mean) + (102 - mean) * (102 - mean)) / 2.0);
+    QVERIFY(Near(*e.cp(), 7.0 / (6.0 * sd)));
+    QVERIFY(Near(*e.cpk(), (7.0 - mean) / (3.0 * sd)));
 }
 
 QTEST_GUILESS_MAIN(TstEvaluation)

@@ -1,0 +1,147 @@
+#include "io/SensorLink.h"
+
+#include <QIODevice>
+
+namespace io {
+
+SensorLink::SensorLink(QObject* parent) : QObject(parent)
+{
+}
+
+SensorLink::~SensorLink() = default;
+
+void SensorLink::setDevice(QIODevice* device)
+{
+    m_device = device;
+    m_accounted = device ? device->bytesAvailable() : 0;
+}
+
+std::optional<QByteArray> SensorLink::takeFrame()
+{
+    {
+        Inside inside(*this);
+        pullPending();
+    }
+    accountArrivals();
+    if (!m_device || bytesAvailable() < kFrameBytes)
+        return std::nullopt;
+    QByteArray frame = m_device->read(kFrameBytes);
+    m_accounted = m_device->bytesAvailable();
+    resumeReading();
+    if (frame.size() != kFrameBytes)
+        return std::nullopt;
+    ++m_counters.framesReceived;
+    // Arrivals are announced once; what is left behind must be announced again.
+    if (bytesAvailable() >= kFrameBytes)
+        postFrameReady();
+    return frame;
+}
+
+QByteArray SensorLink::takeAll()
+{
+    {
+        Inside inside(*this);
+        pullPending();
+    }
+    accountArrivals();
+    if (!m_device)
+        return {};
+    QByteArray all = m_device->read(std::min(bytesAvailable(), kReceiveBound));
+    m_accounted = m_device->bytesAvailable();
+    resumeReading();
+    return all;
+}
+
+void SensorLink::discardInput()
+{
+    {
+        Inside inside(*this);
+        pullPending();
+    }
+    accountArrivals();
+    if (!m_device)
+        return;
+    m_counters.bytesDiscarded += quint64(m_device->skip(m_device->bytesAvailable()));
+    m_accounted = m_device->bytesAvailable();
+    resumeReading();
+}
+
+void SensorLink::discardWholeFrames()
+{
+    accountArrivals();
+    if (!m_device)
+        return;
+    const qsizetype whole = (bytesAvailable() / kFrameBytes) * kFrameBytes;
+    if (whole > 0)
+        m_counters.bytesDiscarded += quint64(m_device->skip(whole));
+    m_accounted = m_device->bytesAvailable();
+    resumeReading();
+}
+
+void SensorLink::noteArrival()
+{
+    accountArrivals();
+    if (bytesAvailable() < kFrameBytes)
+        return;
+    if (m_inside > 0)
+        postFrameReady();
+    else
+        emit frameReady();
+}
+
+void SensorLink::reportOpened()
+{
+    m_counters.lastError.clear();
+    if (m_inside > 0)
+        later([this] { emit opened(); });
+    else
+        emit opened();
+}
+
+void SensorLink::reportOpenFailed(const QString& reason)
+{
+    m_counters.lastError = reason;
+    if (m_inside > 0)
+        later([this, reason] { emit openFailed(reason); });
+    else
+        emit openFailed(reason);
+}
+
+void SensorLink::reportLost(const QString& reason)
+{
+    ++m_counters.losses;
+    m_counters.lastError = reason;
+    if (m_inside > 0)
+        later([this, reason] { emit lost(reason); });
+    else
+        emit lost(reason);
+}
+
+void SensorLink::later(std::function<void()> what)
+{
+    QMetaObject::invokeMethod(this, std::move(what), Qt::QueuedConnection);
+}
+
+void SensorLink::accountArrivals()
+{
+    if (!m_device)
+        return;
+    const qsizetype now = m_device->bytesAvailable();
+    if (now > m_accounted)
+        m_counters.bytesReceived += quint64(now - m_accounted);
+    m_accounted = now;
+}
+
+void SensorLink::postFrameReady()
+{
+    if (m_frameReadyPosted)
+        return;
+    m_frameReadyPosted = true;
+    later([this] {
+        m_frameReadyPosted = false;
+        if (m_device && bytesAvailable() >= kFrameBytes)
+            emit frameReady();
+    });
+}
+
+} // namespace io
