@@ -4,6 +4,7 @@
 #include "PanelDriver.h"
 #include "app/ControlNames.h"
 #include "config/SettingsPanels.h"
+#include "support/Accessible.h"
 #include "support/StationFixture.h"
 
 #include <QCheckBox>
@@ -86,6 +87,15 @@ template <class T = QWidget> T* Page(app::Station& st, const char* base, int n)
     return Ctrl<T>(st.SensorPage(n), names::N(base, n));
 }
 
+// A check box changed by a click, or by an assistive tool's "Toggle" (no clicked signal then).
+bool Change(QCheckBox* box, bool assistive)
+{
+    if (assistive)
+        return AccessibleToggle(box);
+    box->click();
+    return true;
+}
+
 } // namespace
 
 class TestSensorSettings : public QObject {
@@ -108,10 +118,12 @@ void TestSensorSettings::enableShowsAndHidesExactlyItsElements_data()
     QTest::addColumn<int>("sensor");
     QTest::addColumn<int>("protocol");
     QTest::addColumn<bool>("tcpFields");
-    QTest::newRow("sensor 1 RS232") << 1 << 0 << false;
-    QTest::newRow("sensor 4 TCP/IP") << 4 << 1 << true;
-    QTest::newRow("sensor 5 code 2 acts as TCP/IP") << 5 << 2 << true;
-    QTest::newRow("sensor 8 code 65535 acts as TCP/IP") << 8 << -1 << true;
+    QTest::addColumn<bool>("assistive");
+    QTest::newRow("sensor 1 RS232") << 1 << 0 << false << false;
+    QTest::newRow("sensor 4 TCP/IP") << 4 << 1 << true << false;
+    QTest::newRow("sensor 5 code 2 acts as TCP/IP") << 5 << 2 << true << false;
+    QTest::newRow("sensor 8 code 65535 acts as TCP/IP") << 8 << -1 << true << false;
+    QTest::newRow("sensor 3 RS232, assistive Toggle") << 3 << 0 << false << true;
 }
 
 void TestSensorSettings::enableShowsAndHidesExactlyItsElements()
@@ -119,6 +131,7 @@ void TestSensorSettings::enableShowsAndHidesExactlyItsElements()
     QFETCH(int, sensor);
     QFETCH(int, protocol);
     QFETCH(bool, tcpFields);
+    QFETCH(bool, assistive);
     StationFixture f;
     QVERIFY(f.Start());
     app::Station& st = f.st();
@@ -133,7 +146,7 @@ void TestSensorSettings::enableShowsAndHidesExactlyItsElements()
     QCOMPARE(Mismatches(st, kNoData, sensor, false), QStringList{});
 
     auto* enable = Cfg<QCheckBox>(st, names::cfgEnableSens, sensor);
-    enable->click();
+    QVERIFY(Change(enable, assistive));
     QCOMPARE(st.config.sensors[size_t(sensor - 1)].enableSensor, 0);
     QCOMPARE(Mismatches(st, kSwitched, sensor, false), QStringList{});
     QCOMPARE(Mismatches(st, kSerial, sensor, false), QStringList{});
@@ -155,7 +168,7 @@ void TestSensorSettings::enableShowsAndHidesExactlyItsElements()
 
     // A reading reported missing data while the sensor was in use; enabling it again shows
     // exactly its elements and the link fields of its protocol, but not the indicators.
-    enable->click();
+    QVERIFY(Change(enable, assistive));
     QCOMPARE(st.config.sensors[size_t(sensor - 1)].enableSensor, 1);
     QCOMPARE(Mismatches(st, kSwitched, sensor, true), QStringList{});
     QCOMPARE(Mismatches(st, kSerial, sensor, !tcpFields), QStringList{});
@@ -275,9 +288,15 @@ void TestSensorSettings::fixedFlagsAndResetEnable_data()
     QTest::addColumn<QString>("box");
     QTest::addColumn<QString>("settingsField"); // dimmed while not fixed
     QTest::addColumn<QString>("pageField");     // read-only while fixed
-    QTest::newRow("set value") << names::cfgFixSetValueSens << names::cfgSetValueSens << names::setValueSens;
-    QTest::newRow("tolerance") << names::cfgFixTolSens << names::cfgTolSens << names::tolSens;
-    QTest::newRow("reset") << names::cfgEnaResetSens << QString() << QString();
+    QTest::addColumn<bool>("assistive");
+    for (bool assistive : {false, true}) {
+        const char* how = assistive ? ", assistive Toggle" : "";
+        QTest::addRow("set value%s", how)
+            << names::cfgFixSetValueSens << names::cfgSetValueSens << names::setValueSens << assistive;
+        QTest::addRow("tolerance%s", how)
+            << names::cfgFixTolSens << names::cfgTolSens << names::tolSens << assistive;
+        QTest::addRow("reset%s", how) << names::cfgEnaResetSens << QString() << QString() << assistive;
+    }
 }
 
 void TestSensorSettings::fixedFlagsAndResetEnable()
@@ -285,6 +304,7 @@ void TestSensorSettings::fixedFlagsAndResetEnable()
     QFETCH(QString, box);
     QFETCH(QString, settingsField);
     QFETCH(QString, pageField);
+    QFETCH(bool, assistive);
     StationFixture f;
     QVERIFY(f.Start());
     app::Station& st = f.st();
@@ -300,7 +320,7 @@ void TestSensorSettings::fixedFlagsAndResetEnable()
     auto* reset = Page<QPushButton>(st, names::resetSens, n);
 
     for (bool on : {true, false}) {
-        Ctrl<QCheckBox>(st.panels.sensconfpanel, box + QString::number(n))->click();
+        QVERIFY(Change(Ctrl<QCheckBox>(st.panels.sensconfpanel, box + QString::number(n)), assistive));
         QCOMPARE(flag(), on ? 1 : 0);
         if (settingsField.isEmpty()) {
             QCOMPARE(reset->isEnabled(), on);
