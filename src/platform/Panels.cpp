@@ -1,5 +1,6 @@
 #include "platform/Panels.h"
 
+#include "platform/Accessibility.h"
 #include "platform/StripChart.h"
 
 #include <QEvent>
@@ -86,6 +87,7 @@ bool RegisterResourceFile(const QString& path)
 
 QWidget* LoadPanel(QWidget* parent, const QString& resourceFile, const QString& panelName)
 {
+    InstallAccessibleInterfaces();
     QFile form(QLatin1Char(':') + Root(resourceFile) + QLatin1Char('/') + panelName + QStringLiteral(".ui"));
     if (!form.open(QIODevice::ReadOnly))
         return nullptr;

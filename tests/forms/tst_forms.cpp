@@ -8,6 +8,7 @@
 #include "platform/StripChart.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -412,7 +413,8 @@ void TestForms::accessibleNames_data()
         QTest::newRow(p.name) << QString::fromLatin1(p.name);
 }
 
-// Every control carries an accessible name; one that belongs to a sensor names that sensor.
+// Every control carries an accessible name, and assistive tools get that name (not a selector's
+// current text); one that belongs to a sensor names that sensor.
 void TestForms::accessibleNames()
 {
     QFETCH(QString, panelName);
@@ -421,9 +423,12 @@ void TestForms::accessibleNames()
         QStringLiteral("^(Main sensor|Sensor|Settings sensor) (\\d) "));
     const QList<QWidget*> controls = Controls(panel(panelName));
     QVERIFY(!controls.isEmpty());
-    for (const QWidget* w : controls) {
+    for (QWidget* w : controls) {
         const QString what = panelName + QLatin1Char('/') + w->objectName();
         QVERIFY2(!w->accessibleName().trimmed().isEmpty(), qPrintable(what));
+        const QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(w);
+        QVERIFY2(accessible, qPrintable(what));
+        QCOMPARE(accessible->text(QAccessible::Name), w->accessibleName());
         const QRegularExpressionMatch own = numbered.match(w->objectName());
         if (!own.hasMatch())
             continue;
@@ -531,6 +536,30 @@ void TestForms::comboBoxes()
     QCOMPARE(address->insertPolicy(), QComboBox::NoInsert); // the history is ours, not Enter's
     QCOMPARE(address->count(), 0);
     QVERIFY(!mode->isEditable());
+
+    // Assistive tools get each selector's caption as its name whatever it shows, and what it shows
+    // as its value.
+    for (const QWidget* p : std::as_const(m_panels))
+        for (QComboBox* box : Own<QComboBox>(p)) {
+            const int count = box->count();
+            if (!box->isEditable() && count == 0)
+                box->addItem(QStringLiteral("COM7"));
+            box->setCurrentIndex(box->count() - 1);
+            if (box->isEditable())
+                box->setEditText(QStringLiteral("10.0.0.7"));
+            const QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(box);
+            QVERIFY(accessible);
+            const QString shown = box->isEditable() ? box->lineEdit()->text() : box->currentText();
+            QVERIFY2(!shown.isEmpty(), qPrintable(box->objectName()));
+            QCOMPARE(accessible->text(QAccessible::Name), box->accessibleName());
+            QCOMPARE(accessible->text(QAccessible::Value), shown);
+            // As the forms have them.
+            if (box->isEditable())
+                box->clearEditText();
+            while (box->count() > count)
+                box->removeItem(box->count() - 1);
+            box->setCurrentIndex(count > 0 ? 0 : -1);
+        }
 }
 
 // Right click on these shows our help text, not the standard edit menu.
