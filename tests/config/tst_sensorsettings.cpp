@@ -3,13 +3,17 @@
 // the fixed flags and the reset enable.
 #include "PanelDriver.h"
 #include "app/ControlNames.h"
+#include "app/MainWindow.h"
+#include "config/ConfigFile.h"
 #include "config/SettingsPanels.h"
+#include "recording/SensorDisplay.h"
 #include "support/Accessible.h"
 #include "support/StationFixture.h"
 
 #include <QCheckBox>
 #include <QDialog>
 #include <QDoubleSpinBox>
+#include <QFile>
 #include <QMainWindow>
 #include <QPushButton>
 
@@ -111,6 +115,8 @@ private slots:
     void fixedFlagsAndResetEnable_data();
     void fixedFlagsAndResetEnable();
     void linkSettingsAreShownAsLoaded();
+    void configuredValuesStayExact_data();
+    void configuredValuesStayExact();
 };
 
 void TestSensorSettings::enableShowsAndHidesExactlyItsElements_data()
@@ -366,6 +372,87 @@ void TestSensorSettings::linkSettingsAreShownAsLoaded()
     QCOMPARE(Page<QLineEdit>(st, names::ipAddressSens, 3)->text(), QStringLiteral("127.0.0.1"));
     QCOMPARE(st.config.sensors[1].baudRate, before.sensors[1].baudRate);
     QCOMPARE(st.config.sensors[2].comProtocol, before.sensors[2].comProtocol);
+}
+
+void TestSensorSettings::configuredValuesStayExact_data()
+{
+    QTest::addColumn<QByteArray>("setText"); // as the configuration file holds them (%.16g)
+    QTest::addColumn<QByteArray>("tolText");
+    QTest::addColumn<double>("setValue");
+    QTest::addColumn<double>("tolerance");
+    QTest::newRow("tolerance 0.0004") << QByteArray("10") << QByteArray("0.0004") << 10.0 << 0.0004;
+    QTest::newRow("set value 12.345678901, tolerance 1e-9")
+        << QByteArray("12.345678901") << QByteArray("1e-09") << 12.345678901 << 1e-9;
+    QTest::newRow("set value 2e6") << QByteArray("2000000") << QByteArray("0.5") << 2e6 << 0.5;
+    QTest::newRow("set value -3.5e7")
+        << QByteArray("-35000000") << QByteArray("12.345678901") << -3.5e7 << 12.345678901;
+}
+
+// Set value and tolerance keep exactly what the configuration gave: on the sensor page (which the
+// evaluation reads), through commits in the settings dialog, and into the next saved file; the
+// fields show digits that read back to the same values.
+void TestSensorSettings::configuredValuesStayExact()
+{
+    QFETCH(QByteArray, setText);
+    QFETCH(QByteArray, tolText);
+    QFETCH(double, setValue);
+    QFETCH(double, tolerance);
+    auto exact = [](double v) { return QString::number(v, 'g', 17); }; // QCOMPARE on doubles is fuzzy
+    StationFixture f;
+    QVERIFY(f.Start());
+    app::Station& st = f.st();
+    const QString path = f.Path("exact.cfg");
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(
+            "[Sensor 2]\r\nSensor Enable = 1\r\nEnable Fixed Setvalue = 1\r\nEnable Fixed Tolerance = 1\r\n"
+            "Sensor Setvalue = " +
+            setText + "\r\nSensor Tolerance = " + tolText + "\r\n");
+    }
+    config::LoadConfigurationFile(path, st.config);
+    config::InitConfigurationPanel(st);
+    const config::SensorSettings& s = st.config.sensors[1];
+    QCOMPARE(exact(s.sensSetValue), exact(setValue));
+    QCOMPARE(exact(s.sensTol), exact(tolerance));
+
+    auto* pageSet = Page<QDoubleSpinBox>(st, names::setValueSens, 2);
+    auto* pageTol = Page<QDoubleSpinBox>(st, names::tolSens, 2);
+    QCOMPARE(exact(pageSet->value()), exact(setValue));
+    QCOMPARE(exact(pageTol->value()), exact(tolerance));
+    QCOMPARE(exact(QLocale::c().toDouble(pageSet->text())), exact(setValue));
+    QCOMPARE(exact(QLocale::c().toDouble(pageTol->text())), exact(tolerance));
+
+    // Commits in the settings dialog (Enter, leaving the field) write back what they show.
+    app::InstallPopup(st.panels.sensconfpanel);
+    QApplication::setActiveWindow(st.panels.sensconfpanel);
+    for (const char* base : {names::cfgSetValueSens, names::cfgTolSens}) {
+        auto* field = Cfg<QDoubleSpinBox>(st, base, 2);
+        field->setFocus();
+        QVERIFY(field->hasFocus());
+        QTest::keyClick(field, Qt::Key_Return);
+        Cfg(st, names::cfgNameSens, 2)->setFocus(); // leaving the field
+        QVERIFY(!field->hasFocus());
+    }
+    QCOMPARE(exact(s.sensSetValue), exact(setValue));
+    QCOMPARE(exact(s.sensTol), exact(tolerance));
+    QCOMPARE(exact(pageTol->value()), exact(tolerance));
+
+    // The evaluation judges against the exact band.
+    st.proto.reading.dataGfDouble = setValue + tolerance;
+    recording::SetDataSensor(st, 2);
+    const recording::Evaluation& e = st.display->LastEvaluation(2);
+    const double lower = std::max(0.0, setValue - tolerance);
+    QCOMPARE(exact(e.upper), exact(setValue + tolerance));
+    QCOMPARE(exact(e.lower), exact(lower));
+    QCOMPARE(e.gfInTolerance, lower <= setValue + tolerance);
+
+    const QString copy = f.Path("copy.cfg");
+    QCOMPARE(config::SaveConfigurationFile(st.config, copy), 0);
+    QFile saved(copy);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QVERIFY(saved.readAll().contains("Sensor Setvalue = " + setText + "\r\nSensor Tolerance = " + tolText +
+                                     "\r\n"));
 }
 
 QTEST_MAIN(TestSensorSettings)

@@ -4,6 +4,7 @@
 // autoDefault, echo mode, insert policy...). The page layout leaves the menu bar and the main
 // window's own displays free.
 #include "app/ControlNames.h"
+#include "platform/ExactDoubleSpinBox.h"
 #include "platform/Panels.h"
 #include "platform/StripChart.h"
 
@@ -26,6 +27,7 @@
 #include <QSet>
 #include <QSpinBox>
 #include <QtTest>
+#include <cfloat>
 
 namespace {
 
@@ -63,8 +65,8 @@ const Family kFamilies[] = {
     {mainpanel, mainNoDataSens, "QLineEdit", Edit::Display, "Main sensor %1 no data", 8},
 
     {kSensorPage, nameSens,      "QLineEdit",            Edit::Display, "Sensor %1 name",               8},
-    {kSensorPage, setValueSens,  "QDoubleSpinBox",       Edit::Input,   "Sensor %1 set value",          8},
-    {kSensorPage, tolSens,       "QDoubleSpinBox",       Edit::Input,   "Sensor %1 tolerance",          8},
+    {kSensorPage, setValueSens,  "platform::ExactDoubleSpinBox", Edit::Input, "Sensor %1 set value",  8},
+    {kSensorPage, tolSens,       "platform::ExactDoubleSpinBox", Edit::Input, "Sensor %1 tolerance",  8},
     {kSensorPage, gfSens,        "QLineEdit",            Edit::Display, "Sensor %1 GF",                 8},
     {kSensorPage, ppSens,        "QLineEdit",            Edit::Display, "Sensor %1 PP",                 8},
     {kSensorPage, meanSens,      "QLineEdit",            Edit::Display, "Sensor %1 mean",               8},
@@ -82,8 +84,8 @@ const Family kFamilies[] = {
     {sensconfpanel, cfgFixSetValueSens, "QCheckBox",      Edit::None,    "Settings sensor %1 fixed set value", 8},
     {sensconfpanel, cfgFixTolSens,      "QCheckBox",      Edit::None,    "Settings sensor %1 fixed tolerance", 8},
     {sensconfpanel, cfgEnaResetSens,    "QCheckBox",      Edit::None,    "Settings sensor %1 reset enable",    8},
-    {sensconfpanel, cfgSetValueSens,    "QDoubleSpinBox", Edit::Input,   "Settings sensor %1 set value",       8},
-    {sensconfpanel, cfgTolSens,         "QDoubleSpinBox", Edit::Input,   "Settings sensor %1 tolerance",       8},
+    {sensconfpanel, cfgSetValueSens,    "platform::ExactDoubleSpinBox", Edit::Input, "Settings sensor %1 set value", 8},
+    {sensconfpanel, cfgTolSens,         "platform::ExactDoubleSpinBox", Edit::Input, "Settings sensor %1 tolerance", 8},
     {sensconfpanel, cfgProtocolSens,    "QLineEdit",      Edit::Display, "Settings sensor %1 protocol",        8},
     {sensconfpanel, cfgComPortSens,     "QLineEdit",      Edit::Display, "Settings sensor %1 COM port",        8},
     {sensconfpanel, cfgBaudRateSens,    "QLineEdit",      Edit::Display, "Settings sensor %1 baud rate",       8},
@@ -272,6 +274,8 @@ private slots:
     void labelsArePlainText();
 
     void spinBoxRanges();
+    void exactValues_data();
+    void exactValues();
     void buttonsAreNeverDefault();
     void lineEditsKeepEveryText();
     void passwordFields();
@@ -450,16 +454,16 @@ void TestForms::labelsArePlainText()
 }
 
 // Qt's spin box defaults (0..99.99, keyboard tracking) would clamp the settings and commit
-// half-typed values.
+// half-typed values; set values and tolerances take any finite value.
 void TestForms::spinBoxRanges()
 {
     int doubles = 0;
     for (const QWidget* p : std::as_const(m_panels))
         for (const QDoubleSpinBox* spin : Own<QDoubleSpinBox>(p)) {
             ++doubles;
-            QCOMPARE(spin->minimum(), -1000000.0);
-            QCOMPARE(spin->maximum(), 1000000.0);
-            QCOMPARE(spin->decimals(), 3);
+            QVERIFY2(qobject_cast<const platform::ExactDoubleSpinBox*>(spin), qPrintable(spin->objectName()));
+            QCOMPARE(spin->minimum(), -DBL_MAX);
+            QCOMPARE(spin->maximum(), DBL_MAX);
             QVERIFY(!spin->keyboardTracking());
         }
     QCOMPARE(doubles, 8 * 2 * 2); // set value and tolerance on the pages and in the settings
@@ -471,6 +475,49 @@ void TestForms::spinBoxRanges()
         QVERIFY(!spin->keyboardTracking());
     }
     QCOMPARE(platform::Ctrl<QSpinBox>(panel(recordconfpanel), recInterval)->suffix(), QStringLiteral(" s"));
+}
+
+void TestForms::exactValues_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("0.0004") << 0.0004 << "0.0004";
+    QTest::newRow("1e-9") << 1e-9 << "1e-09";
+    QTest::newRow("2e6") << 2e6 << "2000000";
+    QTest::newRow("-3.5e7") << -3.5e7 << "-35000000";
+    QTest::newRow("12.345678901") << 12.345678901 << "12.345678901";
+    QTest::newRow("0.1 + 0.2") << 0.1 + 0.2 << "0.30000000000000004";
+    QTest::newRow("1e300") << 1e300 << "1e+300";
+    QTest::newRow("-1.7976931348623157e308") << -DBL_MAX << "-1.7976931348623157e+308";
+    QTest::newRow("0") << 0.0 << "0";
+}
+
+// A value set into a field stays exactly that value and is shown with the digits that tell it
+// apart; typed back by an operator it gives the same value.
+void TestForms::exactValues()
+{
+    QFETCH(double, value);
+    QFETCH(QString, shown);
+    for (QDoubleSpinBox* field :
+         {platform::Ctrl<QDoubleSpinBox>(panel(sens1234panel), N(tolSens, 2)),
+          platform::Ctrl<QDoubleSpinBox>(panel(sensconfpanel), N(cfgSetValueSens, 7))}) {
+        // Exact comparisons: QCOMPARE takes doubles as equal within a relative 1e-12.
+        auto exact = [](double v) { return QString::number(v, 'g', 17); };
+        field->setValue(value);
+        QCOMPARE(exact(field->value()), exact(value));
+        QCOMPARE(field->text(), shown);
+
+        field->setValue(value == 5.0 ? 6.0 : 5.0);
+        field->selectAll();
+        QTest::keyClicks(field, shown);
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(exact(field->value()), exact(value));
+        // The exponent form and a leading '+' are taken as typed; text that is no number is not.
+        field->selectAll();
+        QTest::keyClicks(field, QStringLiteral("+2.5E-3x"));
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(field->value(), 0.0025);
+    }
 }
 
 // Enter in a line edit must commit that field only, never press a button of the dialog too.
