@@ -334,9 +334,10 @@ void TestPrinting::longConfigurationHasFooterOnEveryPage()
                  qPrintable(pages[p]));
         all += pages[p];
     }
-    // No line lost or cut between pages.
+    // No line lost or cut between pages, and none twice: a page's text holds only what is printed
+    // on it (a line the page cuts off must not sit clipped in its text layer).
     for (int i = 1; i <= 300; ++i)
-        QVERIFY2(all.contains(QStringLiteral("Item%1 = value %1").arg(i, 3, 10, QLatin1Char('0'))),
+        QVERIFY2(all.count(QStringLiteral("Item%1 = value %1").arg(i, 3, 10, QLatin1Char('0'))) == 1,
                  qPrintable(QString::number(i)));
 }
 
