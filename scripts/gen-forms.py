@@ -31,7 +31,13 @@ HEADER_BG = (55, 71, 79)
 HEADER_FG = (255, 255, 255)
 NO_DATA_FG = (220, 0, 0)
 
-DOUBLE_RANGE = 1000000.0  # set value and tolerance fields: -1000000 .. 1000000, 3 decimals
+# Our own widgets in the forms: class -> (the Qt class it extends, its header). The station's loader
+# creates them; Designer shows them as the class they extend.
+CUSTOM_WIDGETS = {
+    "StripChart": ("QWidget", "platform/StripChart.h"),
+    # Set value and tolerance: any finite value, kept exactly (range and decimals are the class's).
+    "ExactDoubleSpinBox": ("QDoubleSpinBox", "platform/ExactDoubleSpinBox.h"),
+}
 
 # --------------------------------------------------------------------------------------------
 # Properties
@@ -131,7 +137,6 @@ class Form:
     def __init__(self, name):
         self.name = name
         self.counter = {}
-        self.custom_widgets = set()
 
     def auto(self, prefix):
         self.counter[prefix] = self.counter.get(prefix, 0) + 1
@@ -179,14 +184,11 @@ def no_data(name, acc, *props):
 
 
 def double_spin(name, acc, *props):
-    return widget("QDoubleSpinBox", name,
+    return widget("ExactDoubleSpinBox", name,
                   accessible(acc),
                   qset("alignment", "Qt::AlignRight|Qt::AlignTrailing|Qt::AlignVCenter"),
                   enum("buttonSymbols", "QAbstractSpinBox::NoButtons"),
                   boolean("keyboardTracking", False),
-                  number("decimals", 3),
-                  double("minimum", -DOUBLE_RANGE),
-                  double("maximum", DOUBLE_RANGE),
                   *props)
 
 
@@ -232,7 +234,6 @@ def help_menu():
 
 
 def strip_chart(form, name, acc, *props):
-    form.custom_widgets.add("StripChart")
     return widget("StripChart", name, accessible(acc), *props)
 
 
@@ -326,13 +327,15 @@ def write_form(form, top, path):
     ui = ET.Element("ui", {"version": "4.0"})
     ET.SubElement(ui, "class").text = form.name
     ui.append(top)
-    if form.custom_widgets:
+    used = sorted({w.get("class") for w in top.iter("widget")} & CUSTOM_WIDGETS.keys())
+    if used:
         cws = ET.SubElement(ui, "customwidgets")
-        for cls in sorted(form.custom_widgets):
+        for cls in used:
+            extends, header = CUSTOM_WIDGETS[cls]
             cw = ET.SubElement(cws, "customwidget")
             ET.SubElement(cw, "class").text = cls
-            ET.SubElement(cw, "extends").text = "QWidget"
-            ET.SubElement(cw, "header").text = "platform/StripChart.h"
+            ET.SubElement(cw, "extends").text = extends
+            ET.SubElement(cw, "header").text = header
     ET.SubElement(ui, "resources")
     ET.SubElement(ui, "connections")
     ET.indent(ui, space=" ")

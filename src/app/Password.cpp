@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 
 namespace app {
 
@@ -96,7 +97,8 @@ void WirePasswordPanels(Station& st)
                      [&st] { CBF_StringEnterPW(st); });
     QObject::connect(CurrentField(st), &QLineEdit::returnPressed, CurrentField(st),
                      [&st] { CBF_StringEnterChgPW(st); });
-    QObject::connect(ProtectionBox(st), &QCheckBox::clicked, ProtectionBox(st),
+    // Every change by the operator commits, an assistive tool's "Toggle" (no clicked) included.
+    QObject::connect(ProtectionBox(st), &QCheckBox::toggled, ProtectionBox(st),
                      [&st] { CBF_CheckBoxEnaPwProtecion(st); });
     QObject::connect(SaveButton(st), &QPushButton::clicked, SaveButton(st),
                      [&st] { CBF_ButtonSavePwChange(st); });
@@ -134,7 +136,10 @@ void InitPasswordPanel(Station& st)
     st.passWord = content.passWord;
     st.passWordEnable = content.passWordEnable;
     const bool on = st.passWordEnable != QLatin1String(kProtectionOff);
-    ProtectionBox(st)->setChecked(on);
+    {
+        const QSignalBlocker quiet(ProtectionBox(st));
+        ProtectionBox(st)->setChecked(on);
+    }
     ApplyProtection(st, on);
 }
 

@@ -46,9 +46,11 @@ void PrintReport(Station& st, const QString& title, int bodyPointSize,
     platform::Report_SetTextAttribute(r, TextAttribute::FontSize, bodyPointSize);
     body(r);
 
-    // A cancelled selection prints nothing and says nothing.
+    // A cancelled selection prints nothing and says nothing. The document is named by what it
+    // holds and when ("Monitoring Data 2026-03-05 1430"), which a PDF file takes as its name.
     core::PrinterChoice printer;
-    if (st.popups.SelectPrinter(printer) > 0 && !printer.isEmpty()) {
+    const QString documentName = title + st.now().toString(QStringLiteral(" yyyy-MM-dd HHmm"));
+    if (st.popups.SelectPrinter(documentName, printer) > 0 && !printer.isEmpty()) {
         const int result = platform::Report_Print(r, printer);
         st.popups.MessagePopup(QStringLiteral("Info!"),
                                QLatin1String(result == 0 ? kPrintSuccessful : kPrintError));

@@ -260,20 +260,22 @@ void ShowOutputRecordSettings(app::Station& st)
 
 void WireOutputRecordPanels(app::Station& st)
 {
-    auto clicked = [&st](QCheckBox* box, std::function<void()> handler) {
-        QObject::connect(box, &QCheckBox::clicked, box, std::move(handler));
+    // A check box commits on every change the operator makes: a click, the space bar, or an assistive
+    // tool's "Toggle" (which emits toggled but no clicked). Our own updates block its signals.
+    auto onToggled = [](QCheckBox* box, std::function<void()> handler) {
+        QObject::connect(box, &QCheckBox::toggled, box, std::move(handler));
     };
-    clicked(Out<QCheckBox>(st, names::outSaveData), [&st] { CBF_CbEnaSaveData(st); });
-    clicked(Out<QCheckBox>(st, names::outFilenameManually), [&st] { CBF_CbEnaOutPathMan(st); });
-    clicked(Out<QCheckBox>(st, names::outFilenameAutomatically), [&st] { CBF_CbEnaOutPathAuto(st); });
+    onToggled(Out<QCheckBox>(st, names::outSaveData), [&st] { CBF_CbEnaSaveData(st); });
+    onToggled(Out<QCheckBox>(st, names::outFilenameManually), [&st] { CBF_CbEnaOutPathMan(st); });
+    onToggled(Out<QCheckBox>(st, names::outFilenameAutomatically), [&st] { CBF_CbEnaOutPathAuto(st); });
     for (int n = 1; n <= kParameters; ++n) {
         auto* box = Out<QCheckBox>(st, names::outProductParam, n);
-        clicked(box, [&st, box, n] { st.config.output.enableProductParameter[size_t(n - 1)] = Flag(box); });
-        clicked(Para<QCheckBox>(st, names::ppEnableParam, n), [&st, n] { CBF_CbEnaProParas(st, n); });
+        onToggled(box, [&st, box, n] { st.config.output.enableProductParameter[size_t(n - 1)] = Flag(box); });
+        onToggled(Para<QCheckBox>(st, names::ppEnableParam, n), [&st, n] { CBF_CbEnaProParas(st, n); });
     }
     for (int n = 1; n <= kChannels; ++n) {
         auto* box = Out<QCheckBox>(st, names::outData, n);
-        clicked(box, [&st, box, n] { st.config.output.saveDataChannel[size_t(n - 1)] = Flag(box); });
+        onToggled(box, [&st, box, n] { st.config.output.saveDataChannel[size_t(n - 1)] = Flag(box); });
     }
 
     auto* selectDir = Out<QPushButton>(st, names::outSelectDir);

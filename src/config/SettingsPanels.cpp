@@ -83,18 +83,20 @@ constexpr const char* kPageElements[] = {names::chartSens,   names::setValueSens
                                          names::comPortSens, names::ipAddressSens, names::statusSens};
 constexpr const char* kMainElements[] = {names::mainGfSens, names::mainVectorSens};
 
+// The check boxes commit on toggled: a click, the space bar and an assistive tool's "Toggle" (which
+// emits no clicked) all change them; our own updates block their signals.
 void WireSensor(app::Station& st, int n)
 {
     auto* enable = Cfg<QCheckBox>(st, names::cfgEnableSens, n);
-    QObject::connect(enable, &QCheckBox::clicked, enable, [&st, n] { CBF_CbEnableSensor(st, n); });
+    QObject::connect(enable, &QCheckBox::toggled, enable, [&st, n] { CBF_CbEnableSensor(st, n); });
     auto* name = Cfg<QLineEdit>(st, names::cfgNameSens, n);
     QObject::connect(name, &QLineEdit::editingFinished, name, [&st, n] { CBF_StringInsNameSensors(st, n); });
     auto* fixSet = Cfg<QCheckBox>(st, names::cfgFixSetValueSens, n);
-    QObject::connect(fixSet, &QCheckBox::clicked, fixSet, [&st, n] { CBF_CbFixSetvalueSensors(st, n); });
+    QObject::connect(fixSet, &QCheckBox::toggled, fixSet, [&st, n] { CBF_CbFixSetvalueSensors(st, n); });
     auto* fixTol = Cfg<QCheckBox>(st, names::cfgFixTolSens, n);
-    QObject::connect(fixTol, &QCheckBox::clicked, fixTol, [&st, n] { CBF_CbFixTolSensors(st, n); });
+    QObject::connect(fixTol, &QCheckBox::toggled, fixTol, [&st, n] { CBF_CbFixTolSensors(st, n); });
     auto* reset = Cfg<QCheckBox>(st, names::cfgEnaResetSens, n);
-    QObject::connect(reset, &QCheckBox::clicked, reset, [&st, n] { CBF_CbEnaResetSensors(st, n); });
+    QObject::connect(reset, &QCheckBox::toggled, reset, [&st, n] { CBF_CbEnaResetSensors(st, n); });
     auto* setValue = Cfg<QDoubleSpinBox>(st, names::cfgSetValueSens, n);
     QObject::connect(setValue, &QDoubleSpinBox::editingFinished, setValue,
                      [&st, n] { CBF_EditSetvalueSensors(st, n); });

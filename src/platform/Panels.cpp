@@ -1,5 +1,7 @@
 #include "platform/Panels.h"
 
+#include "platform/Accessibility.h"
+#include "platform/ExactDoubleSpinBox.h"
 #include "platform/StripChart.h"
 
 #include <QEvent>
@@ -21,6 +23,12 @@ public:
             auto* chart = new StripChart(parent);
             chart->setObjectName(name);
             return chart;
+        }
+        if (className == QLatin1String("ExactDoubleSpinBox") ||
+            className == QLatin1String("platform::ExactDoubleSpinBox")) {
+            auto* field = new ExactDoubleSpinBox(parent);
+            field->setObjectName(name);
+            return field;
         }
         if (className == QLatin1String("QDialog")) {
             auto* dialog = new PanelDialog(parent);
@@ -86,6 +94,7 @@ bool RegisterResourceFile(const QString& path)
 
 QWidget* LoadPanel(QWidget* parent, const QString& resourceFile, const QString& panelName)
 {
+    InstallAccessibleInterfaces();
     QFile form(QLatin1Char(':') + Root(resourceFile) + QLatin1Char('/') + panelName + QStringLiteral(".ui"));
     if (!form.open(QIODevice::ReadOnly))
         return nullptr;

@@ -97,7 +97,9 @@ bool OutputFiles::InitOutputPath(std::span<SensorChannel* const> channels,
         core::FileSelectRequest request;
         request.startDirectory = m_programDirectory;
         request.title = QStringLiteral("OUTPUT FILE NAME");
-        request.save = true; // the operator may type a new name
+        // The operator may type a new name or pick a file; the only question about existing files
+        // is ours, about the sensors' files.
+        request.newName = true;
         QString chosen;
         if (m_popups.FileSelectPopup(request, chosen) <= 0 || chosen.isEmpty())
             return false;

@@ -2,7 +2,7 @@
 
 #include "ui/Accessibility.h"
 #include "ui/Dialog.h"
-#include "ui/NumberField.h"
+#include "ui/ExactDoubleSpinBox.h"
 #include "ui/StripChart.h"
 
 #include <QAbstractButton>
@@ -27,8 +27,9 @@ public:
             chart->setObjectName(name);
             return chart;
         }
-        if (className == QLatin1String("NumberField") || className == QLatin1String("ui::NumberField")) {
-            auto* field = new NumberField(parent);
+        if (className == QLatin1String("ExactDoubleSpinBox") ||
+            className == QLatin1String("ui::ExactDoubleSpinBox")) {
+            auto* field = new ExactDoubleSpinBox(parent);
             field->setObjectName(name);
             return field;
         }
@@ -100,7 +101,7 @@ QWidget* LoadForm(QWidget* parent, const QString& resourceFile, const QString& f
     QFile file(QLatin1Char(':') + Root(resourceFile) + QLatin1Char('/') + formName + QStringLiteral(".ui"));
     if (!file.open(QIODevice::ReadOnly))
         return nullptr;
-    InstallAccessibility();
+    InstallAccessibleInterfaces();
     Loader loader;
     QWidget* form = loader.load(&file, parent);
     if (form && form->objectName() != formName) {

@@ -1,8 +1,8 @@
 #include "ui/SensorDisplays.h"
 
 #include "core/Popups.h"
+#include "ui/ExactDoubleSpinBox.h"
 #include "ui/MainPanel.h"
-#include "ui/NumberField.h"
 #include "ui/SensorPage.h"
 #include "ui/StripChart.h"
 
@@ -88,8 +88,10 @@ void SensorDisplays::wire(int index)
     b.status->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(b.status, &QWidget::customContextMenuRequested, this,
             [this] { m_popups.MessagePopup(QStringLiteral("INFO!"), QLatin1String(kStatusHelp)); });
-    connect(b.setValue, &NumberField::editingFinished, this, [this, index] { onSetValueEdited(index); });
-    connect(b.tolerance, &NumberField::editingFinished, this, [this, index] { onToleranceEdited(index); });
+    connect(b.setValue, &ExactDoubleSpinBox::editingFinished, this,
+            [this, index] { onSetValueEdited(index); });
+    connect(b.tolerance, &ExactDoubleSpinBox::editingFinished, this,
+            [this, index] { onToleranceEdited(index); });
 }
 
 // ---- Readings

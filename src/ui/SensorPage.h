@@ -13,7 +13,7 @@ class QWidget;
 
 namespace ui {
 
-class NumberField;
+class ExactDoubleSpinBox;
 class StripChart;
 
 // One sensor's group of elements on its page.
@@ -23,8 +23,8 @@ struct SensorBlock {
     QLineEdit* name = nullptr;
     QLineEdit* noData = nullptr;
     QPushButton* reset = nullptr;
-    NumberField* setValue = nullptr;
-    NumberField* tolerance = nullptr;
+    ExactDoubleSpinBox* setValue = nullptr;
+    ExactDoubleSpinBox* tolerance = nullptr;
     QLineEdit* gf = nullptr;
     QLineEdit* pp = nullptr;
     QLineEdit* mean = nullptr;

@@ -27,16 +27,16 @@ class Popups;
 
 namespace ui {
 
-class NumberField;
+class ExactDoubleSpinBox;
 class SensorDisplays;
 
 struct SensorSettingsRow {
     QCheckBox* enable = nullptr;
     QLineEdit* name = nullptr;
     QCheckBox* fixedSetValue = nullptr;
-    NumberField* setValue = nullptr;
+    ExactDoubleSpinBox* setValue = nullptr;
     QCheckBox* fixedTolerance = nullptr;
-    NumberField* tolerance = nullptr;
+    ExactDoubleSpinBox* tolerance = nullptr;
     QCheckBox* resetEnable = nullptr;
     QLineEdit* protocol = nullptr;
     QLineEdit* comPort = nullptr;

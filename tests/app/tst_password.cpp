@@ -7,6 +7,7 @@
 #include "app/StartUp.h"
 #include "app/Station.h"
 #include "platform/Panels.h"
+#include "support/Accessible.h"
 #include "support/StationFixture.h"
 
 #include <QBuffer>
@@ -146,6 +147,7 @@ private slots:
     void emptyNewFieldsChangeOnlyFlag();
     void confirmMismatch();
     void protectionCheckboxActsAtOnce();
+    void protectionToggledByAssistiveTool();
     void closedWithoutSaveKeepsFile();
     void unprintablePasswordRefused_data();
     void unprintablePasswordRefused();
@@ -540,6 +542,23 @@ void TestPassword::protectionCheckboxActsAtOnce()
     CheckMenus(f.st(), false, true);
     QVERIFY(f.popups.shown().isEmpty());
     QVERIFY2(!QFile::exists(f.Path("pwprt.zip")), "the checkbox alone writes nothing");
+}
+
+// A screen reader's "Toggle" switches protection like a click: at once, both ways.
+void TestPassword::protectionToggledByAssistiveTool()
+{
+    StationFixture f;
+    QVERIFY(f.Start());
+    Dialogs d(f.st());
+    OpenChangeDialog(f.st(), QString::fromLatin1(app::kBuiltInPassword));
+    QVERIFY(d.protection->isEnabled());
+    QVERIFY(AccessibleToggle(d.protection));
+    QVERIFY(d.protection->isChecked());
+    CheckMenus(f.st(), false, true);
+    QVERIFY(AccessibleToggle(d.protection));
+    QVERIFY(!d.protection->isChecked());
+    CheckMenus(f.st(), true, false);
+    QVERIFY(f.popups.messages().isEmpty());
 }
 
 void TestPassword::closedWithoutSaveKeepsFile()

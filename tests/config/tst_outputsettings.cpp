@@ -4,6 +4,7 @@
 #include "PanelDriver.h"
 #include "app/ControlNames.h"
 #include "config/SettingsPanels.h"
+#include "support/Accessible.h"
 #include "support/StationFixture.h"
 
 #include <QCheckBox>
@@ -54,6 +55,24 @@ QCheckBox* Box(app::Station& st, const char* name)
     return Ctrl<QCheckBox>(st.panels.outputpathconfpanel, QLatin1String(name));
 }
 
+// The setting a check box of the output file or product parameters dialog stands for.
+int32_t Setting(const config::ConfigModel& m, const QString& box)
+{
+    if (box == QLatin1String(names::outSaveData))
+        return m.output.saveData;
+    if (box == QLatin1String(names::outFilenameManually))
+        return m.output.filenameManually;
+    if (box == QLatin1String(names::outFilenameAutomatically))
+        return m.output.filenameAutomatically;
+    if (box == names::N(names::outProductParam, 3))
+        return m.output.enableProductParameter[2];
+    if (box == names::N(names::outData, 6))
+        return m.output.saveDataChannel[5];
+    if (box == names::N(names::ppEnableParam, 2))
+        return m.parameters[1].enableParameter;
+    return -1;
+}
+
 } // namespace
 
 class TestOutputSettings : public QObject {
@@ -64,6 +83,8 @@ private slots:
     void loadedNamingEndsExclusive_data();
     void loadedNamingEndsExclusive();
     void disabledProductParameterClearsItsBox();
+    void assistiveToggleCommits_data();
+    void assistiveToggleCommits();
     void recordModes_data();
     void recordModes();
     void unknownRecordModeIsKept();
@@ -198,6 +219,48 @@ void TestOutputSettings::disabledProductParameterClearsItsBox()
     QCOMPARE(st.config.output.enableProductParameter[2], 0);
     box3->click();
     QCOMPARE(st.config.output.enableProductParameter[2], 1);
+}
+
+void TestOutputSettings::assistiveToggleCommits_data()
+{
+    QTest::addColumn<QString>("panel");
+    QTest::addColumn<QString>("box");
+    const QString out = names::outputpathconfpanel;
+    QTest::newRow("save data") << out << QString(names::outSaveData);
+    QTest::newRow("file name manually") << out << QString(names::outFilenameManually);
+    QTest::newRow("file name automatically") << out << QString(names::outFilenameAutomatically);
+    QTest::newRow("parameter 3 in the file name") << out << names::N(names::outProductParam, 3);
+    QTest::newRow("DATA6") << out << names::N(names::outData, 6);
+    QTest::newRow("enable parameter 2")
+        << QString(names::prodparaconfpanel) << names::N(names::ppEnableParam, 2);
+}
+
+// A screen reader's or UI automation's "Toggle" (toggle(): toggled, no clicked) commits like a
+// click, both ways; the naming boxes stay exclusive.
+void TestOutputSettings::assistiveToggleCommits()
+{
+    QFETCH(QString, panel);
+    QFETCH(QString, box);
+    StationFixture f;
+    QVERIFY(f.Start());
+    app::Station& st = f.st();
+    st.config.output.saveData = 1;
+    st.config.output.filenameAutomatically = 1;
+    for (config::ProductParameter& p : st.config.parameters)
+        p.enableParameter = 1;
+    config::InitConfigurationPanel(st);
+    const QWidget* dialog = panel == QLatin1String(names::prodparaconfpanel)
+                                ? static_cast<QWidget*>(st.panels.prodparaconfpanel)
+                                : st.panels.outputpathconfpanel;
+    auto* control = Ctrl<QCheckBox>(dialog, box);
+    for (int i = 0; i < 2; ++i) {
+        const bool before = control->isChecked();
+        QVERIFY(AccessibleToggle(control));
+        QCOMPARE(control->isChecked(), !before);
+        QCOMPARE(Setting(st.config, box), before ? 0 : 1);
+        QCOMPARE(st.config.output.filenameManually + st.config.output.filenameAutomatically, 1);
+    }
+    QVERIFY(f.popups.shown().isEmpty());
 }
 
 void TestOutputSettings::recordModes_data()

@@ -3,12 +3,17 @@
 // the fixed flags and the reset enable.
 #include "PanelDriver.h"
 #include "app/ControlNames.h"
+#include "app/MainWindow.h"
+#include "core/ConfigFile.h"
 #include "config/SettingsPanels.h"
+#include "recording/SensorDisplay.h"
+#include "support/Accessible.h"
 #include "support/StationFixture.h"
 
 #include <QCheckBox>
 #include <QDialog>
 #include <QDoubleSpinBox>
+#include <QFile>
 #include <QMainWindow>
 #include <QPushButton>
 
@@ -86,6 +91,15 @@ template <class T = QWidget> T* Page(app::Station& st, const char* base, int n)
     return Ctrl<T>(st.SensorPage(n), names::N(base, n));
 }
 
+// A check box changed by a click, or by an assistive tool's "Toggle" (no clicked signal then).
+bool Change(QCheckBox* box, bool assistive)
+{
+    if (assistive)
+        return AccessibleToggle(box);
+    box->click();
+    return true;
+}
+
 } // namespace
 
 class TestSensorSettings : public QObject {
@@ -101,6 +115,8 @@ private slots:
     void fixedFlagsAndResetEnable_data();
     void fixedFlagsAndResetEnable();
     void linkSettingsAreShownAsLoaded();
+    void configuredValuesStayExact_data();
+    void configuredValuesStayExact();
 };
 
 void TestSensorSettings::enableShowsAndHidesExactlyItsElements_data()
@@ -108,10 +124,12 @@ void TestSensorSettings::enableShowsAndHidesExactlyItsElements_data()
     QTest::addColumn<int>("sensor");
     QTest::addColumn<int>("protocol");
     QTest::addColumn<bool>("tcpFields");
-    QTest::newRow("sensor 1 RS232") << 1 << 0 << false;
-    QTest::newRow("sensor 4 TCP/IP") << 4 << 1 << true;
-    QTest::newRow("sensor 5 code 2 acts as TCP/IP") << 5 << 2 << true;
-    QTest::newRow("sensor 8 code 65535 acts as TCP/IP") << 8 << -1 << true;
+    QTest::addColumn<bool>("assistive");
+    QTest::newRow("sensor 1 RS232") << 1 << 0 << false << false;
+    QTest::newRow("sensor 4 TCP/IP") << 4 << 1 << true << false;
+    QTest::newRow("sensor 5 code 2 acts as TCP/IP") << 5 << 2 << true << false;
+    QTest::newRow("sensor 8 code 65535 acts as TCP/IP") << 8 << -1 << true << false;
+    QTest::newRow("sensor 3 RS232, assistive Toggle") << 3 << 0 << false << true;
 }
 
 void TestSensorSettings::enableShowsAndHidesExactlyItsElements()
@@ -119,6 +137,7 @@ void TestSensorSettings::enableShowsAndHidesExactlyItsElements()
     QFETCH(int, sensor);
     QFETCH(int, protocol);
     QFETCH(bool, tcpFields);
+    QFETCH(bool, assistive);
     StationFixture f;
     QVERIFY(f.Start());
     app::Station& st = f.st();
@@ -133,7 +152,7 @@ void TestSensorSettings::enableShowsAndHidesExactlyItsElements()
     QCOMPARE(Mismatches(st, kNoData, sensor, false), QStringList{});
 
     auto* enable = Cfg<QCheckBox>(st, names::cfgEnableSens, sensor);
-    enable->click();
+    QVERIFY(Change(enable, assistive));
     QCOMPARE(st.config.sensors[size_t(sensor - 1)].enableSensor, 0);
     QCOMPARE(Mismatches(st, kSwitched, sensor, false), QStringList{});
     QCOMPARE(Mismatches(st, kSerial, sensor, false), QStringList{});
@@ -155,7 +174,7 @@ void TestSensorSettings::enableShowsAndHidesExactlyItsElements()
 
     // A reading reported missing data while the sensor was in use; enabling it again shows
     // exactly its elements and the link fields of its protocol, but not the indicators.
-    enable->click();
+    QVERIFY(Change(enable, assistive));
     QCOMPARE(st.config.sensors[size_t(sensor - 1)].enableSensor, 1);
     QCOMPARE(Mismatches(st, kSwitched, sensor, true), QStringList{});
     QCOMPARE(Mismatches(st, kSerial, sensor, !tcpFields), QStringList{});
@@ -275,9 +294,15 @@ void TestSensorSettings::fixedFlagsAndResetEnable_data()
     QTest::addColumn<QString>("box");
     QTest::addColumn<QString>("settingsField"); // dimmed while not fixed
     QTest::addColumn<QString>("pageField");     // read-only while fixed
-    QTest::newRow("set value") << names::cfgFixSetValueSens << names::cfgSetValueSens << names::setValueSens;
-    QTest::newRow("tolerance") << names::cfgFixTolSens << names::cfgTolSens << names::tolSens;
-    QTest::newRow("reset") << names::cfgEnaResetSens << QString() << QString();
+    QTest::addColumn<bool>("assistive");
+    for (bool assistive : {false, true}) {
+        const char* how = assistive ? ", assistive Toggle" : "";
+        QTest::addRow("set value%s", how)
+            << names::cfgFixSetValueSens << names::cfgSetValueSens << names::setValueSens << assistive;
+        QTest::addRow("tolerance%s", how)
+            << names::cfgFixTolSens << names::cfgTolSens << names::tolSens << assistive;
+        QTest::addRow("reset%s", how) << names::cfgEnaResetSens << QString() << QString() << assistive;
+    }
 }
 
 void TestSensorSettings::fixedFlagsAndResetEnable()
@@ -285,6 +310,7 @@ void TestSensorSettings::fixedFlagsAndResetEnable()
     QFETCH(QString, box);
     QFETCH(QString, settingsField);
     QFETCH(QString, pageField);
+    QFETCH(bool, assistive);
     StationFixture f;
     QVERIFY(f.Start());
     app::Station& st = f.st();
@@ -300,7 +326,7 @@ void TestSensorSettings::fixedFlagsAndResetEnable()
     auto* reset = Page<QPushButton>(st, names::resetSens, n);
 
     for (bool on : {true, false}) {
-        Ctrl<QCheckBox>(st.panels.sensconfpanel, box + QString::number(n))->click();
+        QVERIFY(Change(Ctrl<QCheckBox>(st.panels.sensconfpanel, box + QString::number(n)), assistive));
         QCOMPARE(flag(), on ? 1 : 0);
         if (settingsField.isEmpty()) {
             QCOMPARE(reset->isEnabled(), on);
@@ -346,6 +372,87 @@ void TestSensorSettings::linkSettingsAreShownAsLoaded()
     QCOMPARE(Page<QLineEdit>(st, names::ipAddressSens, 3)->text(), QStringLiteral("127.0.0.1"));
     QCOMPARE(st.config.sensors[1].baudRate, before.sensors[1].baudRate);
     QCOMPARE(st.config.sensors[2].comProtocol, before.sensors[2].comProtocol);
+}
+
+void TestSensorSettings::configuredValuesStayExact_data()
+{
+    QTest::addColumn<QByteArray>("setText"); // as the configuration file holds them (%.16g)
+    QTest::addColumn<QByteArray>("tolText");
+    QTest::addColumn<double>("setValue");
+    QTest::addColumn<double>("tolerance");
+    QTest::newRow("tolerance 0.0004") << QByteArray("10") << QByteArray("0.0004") << 10.0 << 0.0004;
+    QTest::newRow("set value 12.345678901, tolerance 1e-9")
+        << QByteArray("12.345678901") << QByteArray("1e-09") << 12.345678901 << 1e-9;
+    QTest::newRow("set value 2e6") << QByteArray("2000000") << QByteArray("0.5") << 2e6 << 0.5;
+    QTest::newRow("set value -3.5e7")
+        << QByteArray("-35000000") << QByteArray("12.345678901") << -3.5e7 << 12.345678901;
+}
+
+// Set value and tolerance keep exactly what the configuration gave: on the sensor page (which the
+// evaluation reads), through commits in the settings dialog, and into the next saved file; the
+// fields show digits that read back to the same values.
+void TestSensorSettings::configuredValuesStayExact()
+{
+    QFETCH(QByteArray, setText);
+    QFETCH(QByteArray, tolText);
+    QFETCH(double, setValue);
+    QFETCH(double, tolerance);
+    auto exact = [](double v) { return QString::number(v, 'g', 17); }; // QCOMPARE on doubles is fuzzy
+    StationFixture f;
+    QVERIFY(f.Start());
+    app::Station& st = f.st();
+    const QString path = f.Path("exact.cfg");
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(
+            "[Sensor 2]\r\nSensor Enable = 1\r\nEnable Fixed Setvalue = 1\r\nEnable Fixed Tolerance = 1\r\n"
+            "Sensor Setvalue = " +
+            setText + "\r\nSensor Tolerance = " + tolText + "\r\n");
+    }
+    config::LoadConfigurationFile(path, st.config);
+    config::InitConfigurationPanel(st);
+    const config::SensorSettings& s = st.config.sensors[1];
+    QCOMPARE(exact(s.sensSetValue), exact(setValue));
+    QCOMPARE(exact(s.sensTol), exact(tolerance));
+
+    auto* pageSet = Page<QDoubleSpinBox>(st, names::setValueSens, 2);
+    auto* pageTol = Page<QDoubleSpinBox>(st, names::tolSens, 2);
+    QCOMPARE(exact(pageSet->value()), exact(setValue));
+    QCOMPARE(exact(pageTol->value()), exact(tolerance));
+    QCOMPARE(exact(QLocale::c().toDouble(pageSet->text())), exact(setValue));
+    QCOMPARE(exact(QLocale::c().toDouble(pageTol->text())), exact(tolerance));
+
+    // Commits in the settings dialog (Enter, leaving the field) write back what they show.
+    app::InstallPopup(st.panels.sensconfpanel);
+    QApplication::setActiveWindow(st.panels.sensconfpanel);
+    for (const char* base : {names::cfgSetValueSens, names::cfgTolSens}) {
+        auto* field = Cfg<QDoubleSpinBox>(st, base, 2);
+        field->setFocus();
+        QVERIFY(field->hasFocus());
+        QTest::keyClick(field, Qt::Key_Return);
+        Cfg(st, names::cfgNameSens, 2)->setFocus(); // leaving the field
+        QVERIFY(!field->hasFocus());
+    }
+    QCOMPARE(exact(s.sensSetValue), exact(setValue));
+    QCOMPARE(exact(s.sensTol), exact(tolerance));
+    QCOMPARE(exact(pageTol->value()), exact(tolerance));
+
+    // The evaluation judges against the exact band.
+    st.proto.reading.dataGfDouble = setValue + tolerance;
+    recording::SetDataSensor(st, 2);
+    const recording::Evaluation& e = st.display->LastEvaluation(2);
+    const double lower = std::max(0.0, setValue - tolerance);
+    QCOMPARE(exact(e.upper), exact(setValue + tolerance));
+    QCOMPARE(exact(e.lower), exact(lower));
+    QCOMPARE(e.gfInTolerance, lower <= setValue + tolerance);
+
+    const QString copy = f.Path("copy.cfg");
+    QCOMPARE(config::SaveConfigurationFile(st.config, copy), 0);
+    QFile saved(copy);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QVERIFY(saved.readAll().contains("Sensor Setvalue = " + setText + "\r\nSensor Tolerance = " + tolText +
+                                     "\r\n"));
 }
 
 QTEST_MAIN(TestSensorSettings)

@@ -4,10 +4,12 @@
 // autoDefault, echo mode, insert policy...). The page layout leaves the menu bar and the main
 // window's own displays free.
 #include "app/ControlNames.h"
+#include "platform/ExactDoubleSpinBox.h"
 #include "platform/Panels.h"
 #include "platform/StripChart.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -25,6 +27,7 @@
 #include <QSet>
 #include <QSpinBox>
 #include <QtTest>
+#include <cfloat>
 
 namespace {
 
@@ -62,8 +65,8 @@ const Family kFamilies[] = {
     {mainpanel, mainNoDataSens, "QLineEdit", Edit::Display, "Main sensor %1 no data", 8},
 
     {kSensorPage, nameSens,      "QLineEdit",            Edit::Display, "Sensor %1 name",               8},
-    {kSensorPage, setValueSens,  "QDoubleSpinBox",       Edit::Input,   "Sensor %1 set value",          8},
-    {kSensorPage, tolSens,       "QDoubleSpinBox",       Edit::Input,   "Sensor %1 tolerance",          8},
+    {kSensorPage, setValueSens,  "platform::ExactDoubleSpinBox", Edit::Input, "Sensor %1 set value",  8},
+    {kSensorPage, tolSens,       "platform::ExactDoubleSpinBox", Edit::Input, "Sensor %1 tolerance",  8},
     {kSensorPage, gfSens,        "QLineEdit",            Edit::Display, "Sensor %1 GF",                 8},
     {kSensorPage, ppSens,        "QLineEdit",            Edit::Display, "Sensor %1 PP",                 8},
     {kSensorPage, meanSens,      "QLineEdit",            Edit::Display, "Sensor %1 mean",               8},
@@ -81,8 +84,8 @@ const Family kFamilies[] = {
     {sensconfpanel, cfgFixSetValueSens, "QCheckBox",      Edit::None,    "Settings sensor %1 fixed set value", 8},
     {sensconfpanel, cfgFixTolSens,      "QCheckBox",      Edit::None,    "Settings sensor %1 fixed tolerance", 8},
     {sensconfpanel, cfgEnaResetSens,    "QCheckBox",      Edit::None,    "Settings sensor %1 reset enable",    8},
-    {sensconfpanel, cfgSetValueSens,    "QDoubleSpinBox", Edit::Input,   "Settings sensor %1 set value",       8},
-    {sensconfpanel, cfgTolSens,         "QDoubleSpinBox", Edit::Input,   "Settings sensor %1 tolerance",       8},
+    {sensconfpanel, cfgSetValueSens,    "platform::ExactDoubleSpinBox", Edit::Input, "Settings sensor %1 set value", 8},
+    {sensconfpanel, cfgTolSens,         "platform::ExactDoubleSpinBox", Edit::Input, "Settings sensor %1 tolerance", 8},
     {sensconfpanel, cfgProtocolSens,    "QLineEdit",      Edit::Display, "Settings sensor %1 protocol",        8},
     {sensconfpanel, cfgComPortSens,     "QLineEdit",      Edit::Display, "Settings sensor %1 COM port",        8},
     {sensconfpanel, cfgBaudRateSens,    "QLineEdit",      Edit::Display, "Settings sensor %1 baud rate",       8},
@@ -271,6 +274,8 @@ private slots:
     void labelsArePlainText();
 
     void spinBoxRanges();
+    void exactValues_data();
+    void exactValues();
     void buttonsAreNeverDefault();
     void lineEditsKeepEveryText();
     void passwordFields();
@@ -412,7 +417,8 @@ void TestForms::accessibleNames_data()
         QTest::newRow(p.name) << QString::fromLatin1(p.name);
 }
 
-// Every control carries an accessible name; one that belongs to a sensor names that sensor.
+// Every control carries an accessible name, and assistive tools get that name (not a selector's
+// current text); one that belongs to a sensor names that sensor.
 void TestForms::accessibleNames()
 {
     QFETCH(QString, panelName);
@@ -421,9 +427,12 @@ void TestForms::accessibleNames()
         QStringLiteral("^(Main sensor|Sensor|Settings sensor) (\\d) "));
     const QList<QWidget*> controls = Controls(panel(panelName));
     QVERIFY(!controls.isEmpty());
-    for (const QWidget* w : controls) {
+    for (QWidget* w : controls) {
         const QString what = panelName + QLatin1Char('/') + w->objectName();
         QVERIFY2(!w->accessibleName().trimmed().isEmpty(), qPrintable(what));
+        const QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(w);
+        QVERIFY2(accessible, qPrintable(what));
+        QCOMPARE(accessible->text(QAccessible::Name), w->accessibleName());
         const QRegularExpressionMatch own = numbered.match(w->objectName());
         if (!own.hasMatch())
             continue;
@@ -445,16 +454,16 @@ void TestForms::labelsArePlainText()
 }
 
 // Qt's spin box defaults (0..99.99, keyboard tracking) would clamp the settings and commit
-// half-typed values.
+// half-typed values; set values and tolerances take any finite value.
 void TestForms::spinBoxRanges()
 {
     int doubles = 0;
     for (const QWidget* p : std::as_const(m_panels))
         for (const QDoubleSpinBox* spin : Own<QDoubleSpinBox>(p)) {
             ++doubles;
-            QCOMPARE(spin->minimum(), -1000000.0);
-            QCOMPARE(spin->maximum(), 1000000.0);
-            QCOMPARE(spin->decimals(), 3);
+            QVERIFY2(qobject_cast<const platform::ExactDoubleSpinBox*>(spin), qPrintable(spin->objectName()));
+            QCOMPARE(spin->minimum(), -DBL_MAX);
+            QCOMPARE(spin->maximum(), DBL_MAX);
             QVERIFY(!spin->keyboardTracking());
         }
     QCOMPARE(doubles, 8 * 2 * 2); // set value and tolerance on the pages and in the settings
@@ -466,6 +475,49 @@ void TestForms::spinBoxRanges()
         QVERIFY(!spin->keyboardTracking());
     }
     QCOMPARE(platform::Ctrl<QSpinBox>(panel(recordconfpanel), recInterval)->suffix(), QStringLiteral(" s"));
+}
+
+void TestForms::exactValues_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("0.0004") << 0.0004 << "0.0004";
+    QTest::newRow("1e-9") << 1e-9 << "1e-09";
+    QTest::newRow("2e6") << 2e6 << "2000000";
+    QTest::newRow("-3.5e7") << -3.5e7 << "-35000000";
+    QTest::newRow("12.345678901") << 12.345678901 << "12.345678901";
+    QTest::newRow("0.1 + 0.2") << 0.1 + 0.2 << "0.30000000000000004";
+    QTest::newRow("1e300") << 1e300 << "1e+300";
+    QTest::newRow("-1.7976931348623157e308") << -DBL_MAX << "-1.7976931348623157e+308";
+    QTest::newRow("0") << 0.0 << "0";
+}
+
+// A value set into a field stays exactly that value and is shown with the digits that tell it
+// apart; typed back by an operator it gives the same value.
+void TestForms::exactValues()
+{
+    QFETCH(double, value);
+    QFETCH(QString, shown);
+    for (QDoubleSpinBox* field :
+         {platform::Ctrl<QDoubleSpinBox>(panel(sens1234panel), N(tolSens, 2)),
+          platform::Ctrl<QDoubleSpinBox>(panel(sensconfpanel), N(cfgSetValueSens, 7))}) {
+        // Exact comparisons: QCOMPARE takes doubles as equal within a relative 1e-12.
+        auto exact = [](double v) { return QString::number(v, 'g', 17); };
+        field->setValue(value);
+        QCOMPARE(exact(field->value()), exact(value));
+        QCOMPARE(field->text(), shown);
+
+        field->setValue(value == 5.0 ? 6.0 : 5.0);
+        field->selectAll();
+        QTest::keyClicks(field, shown);
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(exact(field->value()), exact(value));
+        // The exponent form and a leading '+' are taken as typed; text that is no number is not.
+        field->selectAll();
+        QTest::keyClicks(field, QStringLiteral("+2.5E-3x"));
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(field->value(), 0.0025);
+    }
 }
 
 // Enter in a line edit must commit that field only, never press a button of the dialog too.
@@ -531,6 +583,30 @@ void TestForms::comboBoxes()
     QCOMPARE(address->insertPolicy(), QComboBox::NoInsert); // the history is ours, not Enter's
     QCOMPARE(address->count(), 0);
     QVERIFY(!mode->isEditable());
+
+    // Assistive tools get each selector's caption as its name whatever it shows, and what it shows
+    // as its value.
+    for (const QWidget* p : std::as_const(m_panels))
+        for (QComboBox* box : Own<QComboBox>(p)) {
+            const int count = box->count();
+            if (!box->isEditable() && count == 0)
+                box->addItem(QStringLiteral("COM7"));
+            box->setCurrentIndex(box->count() - 1);
+            if (box->isEditable())
+                box->setEditText(QStringLiteral("10.0.0.7"));
+            const QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(box);
+            QVERIFY(accessible);
+            const QString shown = box->isEditable() ? box->lineEdit()->text() : box->currentText();
+            QVERIFY2(!shown.isEmpty(), qPrintable(box->objectName()));
+            QCOMPARE(accessible->text(QAccessible::Name), box->accessibleName());
+            QCOMPARE(accessible->text(QAccessible::Value), shown);
+            // As the forms have them.
+            if (box->isEditable())
+                box->clearEditText();
+            while (box->count() > count)
+                box->removeItem(box->count() - 1);
+            box->setCurrentIndex(count > 0 ? 0 : -1);
+        }
 }
 
 // Right click on these shows our help text, not the standard edit menu.

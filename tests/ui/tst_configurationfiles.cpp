@@ -4,7 +4,7 @@
 #include "SettingsRig.h"
 #include "core/ConfigFile.h"
 #include "support/DialogDriver.h"
-#include "ui/NumberField.h"
+#include "ui/ExactDoubleSpinBox.h"
 #include "ui/QtPopups.h"
 
 #include <QCheckBox>

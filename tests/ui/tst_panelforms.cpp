@@ -4,7 +4,7 @@
 // properties whose Qt defaults would break the code (ranges, autoDefault, echo mode, insert
 // policy...). The page layout leaves the menu bar and the main window's own displays free.
 #include "SettingsRig.h"
-#include "ui/NumberField.h"
+#include "ui/ExactDoubleSpinBox.h"
 #include "ui/PasswordDialogs.h"
 #include "ui/StripChart.h"
 
@@ -28,6 +28,7 @@
 #include <QSet>
 #include <QSpinBox>
 #include <QtTest>
+#include <cfloat>
 
 namespace {
 
@@ -71,8 +72,8 @@ const Family kFamilies[] = {
     {kMain, "mainNoDataSens", "QLineEdit", Edit::Display, "Main sensor %1 no data", 8},
 
     {kSensorPage, "nameSens",      "QLineEdit",      Edit::Display, "Sensor %1 name",               8},
-    {kSensorPage, "setValueSens",  "ui::NumberField", Edit::Input,  "Sensor %1 set value",          8},
-    {kSensorPage, "tolSens",       "ui::NumberField", Edit::Input,  "Sensor %1 tolerance",          8},
+    {kSensorPage, "setValueSens",  "ui::ExactDoubleSpinBox", Edit::Input,  "Sensor %1 set value",          8},
+    {kSensorPage, "tolSens",       "ui::ExactDoubleSpinBox", Edit::Input,  "Sensor %1 tolerance",          8},
     {kSensorPage, "gfSens",        "QLineEdit",      Edit::Display, "Sensor %1 GF",                 8},
     {kSensorPage, "ppSens",        "QLineEdit",      Edit::Display, "Sensor %1 PP",                 8},
     {kSensorPage, "meanSens",      "QLineEdit",      Edit::Display, "Sensor %1 mean",               8},
@@ -91,8 +92,8 @@ const Family kFamilies[] = {
     {kSettings, "cfgFixSetValueSens", "QCheckBox",      Edit::None,    "Settings sensor %1 fixed set value", 8},
     {kSettings, "cfgFixTolSens",      "QCheckBox",      Edit::None,    "Settings sensor %1 fixed tolerance", 8},
     {kSettings, "cfgEnaResetSens",    "QCheckBox",      Edit::None,    "Settings sensor %1 reset enable",    8},
-    {kSettings, "cfgSetValueSens",    "ui::NumberField", Edit::Input,   "Settings sensor %1 set value",       8},
-    {kSettings, "cfgTolSens",         "ui::NumberField", Edit::Input,   "Settings sensor %1 tolerance",       8},
+    {kSettings, "cfgSetValueSens",    "ui::ExactDoubleSpinBox", Edit::Input,   "Settings sensor %1 set value",       8},
+    {kSettings, "cfgTolSens",         "ui::ExactDoubleSpinBox", Edit::Input,   "Settings sensor %1 tolerance",       8},
     {kSettings, "cfgProtocolSens",    "QLineEdit",      Edit::Display, "Settings sensor %1 protocol",        8},
     {kSettings, "cfgComPortSens",     "QLineEdit",      Edit::Display, "Settings sensor %1 COM port",        8},
     {kSettings, "cfgBaudRateSens",    "QLineEdit",      Edit::Display, "Settings sensor %1 baud rate",       8},
@@ -287,6 +288,8 @@ private slots:
     void labelsArePlainText();
 
     void spinBoxRanges();
+    void exactValues_data();
+    void exactValues();
     void buttonsAreNeverDefault();
     void lineEditsKeepEveryText();
     void passwordFields();
@@ -442,8 +445,9 @@ void TestPanelForms::accessibleNames_data()
         QTest::newRow(p.name) << QString::fromLatin1(p.name);
 }
 
-// Every control carries an accessible name; one that belongs to a sensor names that sensor, and
-// no per-sensor form leaves its "%1" behind.
+// Every control carries an accessible name, and assistive tools get that name (not a selector's
+// current text); one that belongs to a sensor names that sensor, and no per-sensor form leaves its
+// "%1" behind.
 void TestPanelForms::accessibleNames()
 {
     QFETCH(QString, panelName);
@@ -452,9 +456,12 @@ void TestPanelForms::accessibleNames()
         QStringLiteral("^(Main sensor|Sensor|Settings sensor) (\\d) "));
     const QList<QWidget*> controls = Controls(panel(panelName));
     QVERIFY(!controls.isEmpty());
-    for (const QWidget* w : controls) {
+    for (QWidget* w : controls) {
         const QString what = panelName + QLatin1Char('/') + w->objectName();
         QVERIFY2(!w->accessibleName().trimmed().isEmpty(), qPrintable(what));
+        const QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(w);
+        QVERIFY2(accessible, qPrintable(what));
+        QCOMPARE(accessible->text(QAccessible::Name), w->accessibleName());
         QVERIFY2(!w->accessibleName().contains(QLatin1String("%1")), qPrintable(what));
         if (auto* button = qobject_cast<const QAbstractButton*>(w))
             QVERIFY2(!button->text().contains(QLatin1String("%1")), qPrintable(what));
@@ -469,16 +476,32 @@ void TestPanelForms::accessibleNames()
         QVERIFY2(!label->text().contains(QLatin1String("%1")), qPrintable(label->text()));
 }
 
-// What a screen reader announces for a selector is its caption, not the item it shows.
+// Assistive tools get each selector's caption as its name whatever it shows, and what it shows as
+// its value.
 void TestPanelForms::comboBoxesAreNamedByTheirCaption()
 {
     int boxes = 0;
     for (const QWidget* p : std::as_const(m_panels))
         for (QComboBox* box : Own<QComboBox>(p)) {
             ++boxes;
-            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(box);
+            const int count = box->count();
+            if (!box->isEditable() && count == 0)
+                box->addItem(QStringLiteral("COM7"));
+            box->setCurrentIndex(box->count() - 1);
+            if (box->isEditable())
+                box->setEditText(QStringLiteral("10.0.0.7"));
+            const QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(box);
             QVERIFY(accessible);
+            const QString shown = box->isEditable() ? box->lineEdit()->text() : box->currentText();
+            QVERIFY2(!shown.isEmpty(), qPrintable(box->objectName()));
             QCOMPARE(accessible->text(QAccessible::Name), box->accessibleName());
+            QCOMPARE(accessible->text(QAccessible::Value), shown);
+            // As the forms have them.
+            if (box->isEditable())
+                box->clearEditText();
+            while (box->count() > count)
+                box->removeItem(box->count() - 1);
+            box->setCurrentIndex(count > 0 ? 0 : -1);
         }
     QCOMPARE(boxes, 5); // record mode, protocol, COM port, baud rate, address
 }
@@ -502,15 +525,13 @@ void TestPanelForms::spinBoxRanges()
     for (const QWidget* p : std::as_const(m_panels))
         for (QDoubleSpinBox* spin : Own<QDoubleSpinBox>(p)) {
             ++numbers;
-            auto* field = qobject_cast<ui::NumberField*>(spin);
+            auto* field = qobject_cast<ui::ExactDoubleSpinBox*>(spin);
             QVERIFY2(field, qPrintable(spin->objectName()));
+            QCOMPARE(field->minimum(), -DBL_MAX);
+            QCOMPARE(field->maximum(), DBL_MAX);
             QVERIFY(!field->keyboardTracking());
             QCOMPARE(field->buttonSymbols(), QAbstractSpinBox::NoButtons);
             const double before = field->value();
-            for (double v : {-3.5e7, 1e-9, 1.7e308}) {
-                field->setValue(v);
-                QCOMPARE(field->value(), v);
-            }
             field->setValue(before);
             // As wide as the page and the dialog leave room for.
             QVERIFY2(field->minimumSizeHint().width() <= 130, qPrintable(field->objectName()));
@@ -524,6 +545,48 @@ void TestPanelForms::spinBoxRanges()
         QVERIFY(!spin->keyboardTracking());
     }
     QCOMPARE(record.interval->suffix(), QStringLiteral(" s"));
+}
+
+void TestPanelForms::exactValues_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("0.0004") << 0.0004 << "0.0004";
+    QTest::newRow("1e-9") << 1e-9 << "1e-09";
+    QTest::newRow("2e6") << 2e6 << "2000000";
+    QTest::newRow("-3.5e7") << -3.5e7 << "-35000000";
+    QTest::newRow("12.345678901") << 12.345678901 << "12.345678901";
+    QTest::newRow("0.1 + 0.2") << 0.1 + 0.2 << "0.30000000000000004";
+    QTest::newRow("1e300") << 1e300 << "1e+300";
+    QTest::newRow("-1.7976931348623157e308") << -DBL_MAX << "-1.7976931348623157e+308";
+    QTest::newRow("0") << 0.0 << "0";
+}
+
+// A value set into a field stays exactly that value and is shown with the digits that tell it
+// apart; typed back by an operator it gives the same value.
+void TestPanelForms::exactValues()
+{
+    QFETCH(double, value);
+    QFETCH(QString, shown);
+    for (QDoubleSpinBox* field : {static_cast<QDoubleSpinBox*>(m_rig.Block(1).tolerance),
+                                  static_cast<QDoubleSpinBox*>(m_rig.sensors->row(6).setValue)}) {
+        // Exact comparisons: QCOMPARE takes doubles as equal within a relative 1e-12.
+        auto exact = [](double v) { return QString::number(v, 'g', 17); };
+        field->setValue(value);
+        QCOMPARE(exact(field->value()), exact(value));
+        QCOMPARE(field->text(), shown);
+
+        field->setValue(value == 5.0 ? 6.0 : 5.0);
+        field->selectAll();
+        QTest::keyClicks(field, shown);
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(exact(field->value()), exact(value));
+        // The exponent form and a leading '+' are taken as typed; text that is no number is not.
+        field->selectAll();
+        QTest::keyClicks(field, QStringLiteral("+2.5E-3x"));
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(field->value(), 0.0025);
+    }
 }
 
 // Enter in a line edit must commit that field only, never press a button of the dialog too.

@@ -3,9 +3,9 @@
 // readings with the band each was judged against, the band the page fields give, the reset button,
 // the status line and the no-data indicators.
 #include "core/Popups.h"
+#include "ui/ExactDoubleSpinBox.h"
 #include "ui/Forms.h"
 #include "ui/MainPanel.h"
-#include "ui/NumberField.h"
 #include "ui/SensorDisplays.h"
 #include "ui/SensorPage.h"
 #include "ui/StripChart.h"
@@ -187,9 +187,9 @@ void TestSensorDisplays::bandFollowsThePageFieldsAtEachReading()
 
     // A configured value put into a field that rounds it stays exact in the band.
     p.displays->showTolerance(Displays::kIndex, 0.0004);
-    QCOMPARE(p.displays->band(Displays::kIndex).tolerance, 0.0004);
+    QVERIFY(p.displays->band(Displays::kIndex).tolerance == 0.0004);
     emit b.tolerance->editingFinished();
-    QCOMPARE(p.displays->band(Displays::kIndex).tolerance, 0.0004);
+    QVERIFY(p.displays->band(Displays::kIndex).tolerance == 0.0004);
 }
 
 void TestSensorDisplays::resetButtonClearsAsDocumented()

@@ -5,7 +5,7 @@
 #include "Drive.h"
 #include "SettingsRig.h"
 #include "core/ConfigFile.h"
-#include "ui/NumberField.h"
+#include "ui/ExactDoubleSpinBox.h"
 #include "ui/StripChart.h"
 
 #include <QCheckBox>
@@ -209,7 +209,7 @@ void TestSensorSettingsDialog::commitReachesAllEightPageFields()
     r.Init();
     QSignalSpy bands(r.displays, &ui::SensorDisplays::bandChanged);
     for (int i = 0; i < 8; ++i) {
-        ui::NumberField* box = page(r, i);
+        ui::ExactDoubleSpinBox* box = page(r, i);
         QCOMPARE(box->value(), 10.0 * (i + 1));
         QCOMPARE(band(r, i), 10.0 * (i + 1));
         if (i == 2)
@@ -329,8 +329,8 @@ void TestSensorSettingsDialog::fixedFlagsAndResetEnable()
             QCOMPARE(reset->isEnabled(), on);
             continue;
         }
-        ui::NumberField* page = which == 0 ? r.Block(i).setValue : r.Block(i).tolerance;
-        ui::NumberField* settings = which == 0 ? Row(r, i).setValue : Row(r, i).tolerance;
+        ui::ExactDoubleSpinBox* page = which == 0 ? r.Block(i).setValue : r.Block(i).tolerance;
+        ui::ExactDoubleSpinBox* settings = which == 0 ? Row(r, i).setValue : Row(r, i).tolerance;
         QCOMPARE(page->isReadOnly(), on);
         QCOMPARE(settings->isEnabled(), on);
         // Read-only means the operator's keys change nothing.
@@ -390,6 +390,8 @@ void TestSensorSettingsDialog::valuesAreKeptExactly()
     QFETCH(double, value);
     QFETCH(QString, shown);
     QFETCH(QByteArray, stored);
+    // Exact comparisons: QCOMPARE takes doubles as equal within a relative 1e-12.
+    auto exact = [](double v) { return QString::number(v, 'g', 17); };
     SettingsRig r;
     QVERIFY(r.Start());
     config::SensorSettings& s = r.model.sensors[3];
@@ -399,21 +401,27 @@ void TestSensorSettingsDialog::valuesAreKeptExactly()
     s.sensTol = value;
     r.Init();
     const ui::SensorSettingsRow& row = Row(r, 3);
-    for (ui::NumberField* field : {row.setValue, row.tolerance, r.Block(3).setValue, r.Block(3).tolerance}) {
+    for (ui::ExactDoubleSpinBox* field :
+         {row.setValue, row.tolerance, r.Block(3).setValue, r.Block(3).tolerance}) {
         QCOMPARE(field->text(), shown);
-        QCOMPARE(field->value(), value);
+        QCOMPARE(exact(field->value()), exact(value));
     }
-    QCOMPARE(r.displays->band(3).setValue, value);
-    QCOMPARE(r.displays->band(3).tolerance, value);
+    QCOMPARE(exact(r.displays->band(3).setValue), exact(value));
+    QCOMPARE(exact(r.displays->band(3).tolerance), exact(value));
 
-    // In and out of the fields without a change: nothing moves.
-    for (ui::NumberField* field : {row.setValue, row.tolerance}) {
-        emit field->editingFinished();
+    // In and out of the fields without a change (Enter, leaving the field): nothing moves.
+    ui::InstallPopup(r.sensors->dialog());
+    QApplication::setActiveWindow(r.sensors->dialog());
+    for (ui::ExactDoubleSpinBox* field : {row.setValue, row.tolerance}) {
+        field->setFocus();
+        QVERIFY(field->hasFocus());
         QTest::keyClick(field, Qt::Key_Return);
+        row.name->setFocus();
+        QVERIFY(!field->hasFocus());
     }
-    QCOMPARE(s.sensSetValue, value);
-    QCOMPARE(s.sensTol, value);
-    QCOMPARE(r.displays->band(3).setValue, value);
+    QCOMPARE(exact(s.sensSetValue), exact(value));
+    QCOMPARE(exact(s.sensTol), exact(value));
+    QCOMPARE(exact(r.displays->band(3).setValue), exact(value));
     const QString path = r.Path(QStringLiteral("exact.cfg"));
     QCOMPARE(config::SaveConfigurationFile(r.model, path), 0);
     QFile file(path);
@@ -423,20 +431,20 @@ void TestSensorSettingsDialog::valuesAreKeptExactly()
     QVERIFY(text.contains("Sensor Tolerance = " + stored + "\r\n"));
 
     // Typed as the operator writes it, in plain or scientific notation.
-    for (ui::NumberField* field : {row.setValue, r.Block(4).setValue}) {
+    for (ui::ExactDoubleSpinBox* field : {row.setValue, r.Block(4).setValue}) {
         field->selectAll();
         QTest::keyClicks(field, QString::fromLatin1(stored));
         QTest::keyClick(field, Qt::Key_Return);
-        QCOMPARE(field->value(), value);
+        QCOMPARE(exact(field->value()), exact(value));
         QCOMPARE(field->text(), shown);
     }
-    QCOMPARE(s.sensSetValue, value);
-    QCOMPARE(r.displays->band(4).setValue, value);
+    QCOMPARE(exact(s.sensSetValue), exact(value));
+    QCOMPARE(exact(r.displays->band(4).setValue), exact(value));
     // Text that is no number leaves the value as it was.
     row.tolerance->selectAll();
     QTest::keyClicks(row.tolerance, "1e");
     QTest::keyClick(row.tolerance, Qt::Key_Return);
-    QCOMPARE(s.sensTol, value);
+    QCOMPARE(exact(s.sensTol), exact(value));
     QCOMPARE(row.tolerance->text(), shown);
 }
 
