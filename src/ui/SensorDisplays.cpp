@@ -165,7 +165,7 @@ void SensorDisplays::plotChart(Sensor& s)
     s.block->chart->setTraces(m_traceGf, m_traceUpper, m_traceLower);
 }
 
-void SensorDisplays::clearChart(Sensor& s)
+void SensorDisplays::emptyChart(Sensor& s)
 {
     // A reading not shown yet is shown first, as if it had been shown when it came.
     if (s.pending)
@@ -175,16 +175,21 @@ void SensorDisplays::clearChart(Sensor& s)
     plotChart(s);
 }
 
+void SensorDisplays::clearChart(int index)
+{
+    emptyChart(m_sensors.at(size_t(index)));
+}
+
 void SensorDisplays::clearCharts()
 {
     for (Sensor& s : m_sensors)
-        clearChart(s);
+        emptyChart(s);
 }
 
 void SensorDisplays::reset(int index)
 {
     Sensor& s = m_sensors.at(size_t(index));
-    clearChart(s);
+    emptyChart(s);
     SensorBlock& b = *s.block;
     SetText(b.gf, FormatGf(0.0));
     SetText(b.pp, FormatGf(0.0));

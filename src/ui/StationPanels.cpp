@@ -1,7 +1,9 @@
 #include "ui/StationPanels.h"
 
 #include "core/IpHistoryFile.h"
+#include "io/SerialPortMap.h"
 #include "ui/ConfigurationFiles.h"
+#include "ui/ConnectionTrial.h"
 #include "ui/MainPanel.h"
 #include "ui/OutputFileDialog.h"
 #include "ui/PasswordDialogs.h"
@@ -19,8 +21,7 @@
 namespace ui {
 
 std::unique_ptr<StationPanels> StationPanels::load(config::ConfigModel& model, core::Popups& popups,
-                                                   const QString& programDirectory,
-                                                   ConnectionDialog::DevicePath devicePath,
+                                                   const QString& programDirectory, io::SerialPortMap& ports,
                                                    std::function<QDateTime()> now)
 {
     std::unique_ptr<StationPanels> p(new StationPanels);
@@ -40,9 +41,10 @@ std::unique_ptr<StationPanels> StationPanels::load(config::ConfigModel& model, c
     if (!p->m_sensors || !p->m_parameters || !p->m_output || !p->m_record)
         return nullptr;
     // The connection dialog comes up over the sensor settings, from which it is opened.
-    p->m_connection = ConnectionDialog::load(
-        p->m_sensors->dialog(), model, popups,
-        QDir(programDirectory).filePath(QLatin1String(config::kIpHistoryFileName)), std::move(devicePath));
+    p->m_connection =
+        ConnectionDialog::load(p->m_sensors->dialog(), model, popups,
+                               QDir(programDirectory).filePath(QLatin1String(config::kIpHistoryFileName)),
+                               [&ports](int port) { return ports.DevicePath(port); });
     p->m_password = PasswordDialogs::load(window, programDirectory, p->m_main->menus(), popups);
     if (!p->m_connection || !p->m_password)
         return nullptr;
@@ -52,6 +54,7 @@ std::unique_ptr<StationPanels> StationPanels::load(config::ConfigModel& model, c
     p->m_files = std::make_unique<ConfigurationFiles>(model, popups, programDirectory);
     QObject::connect(p->m_files.get(), &ConfigurationFiles::loaded, p->m_settings.get(),
                      &SettingsPanels::InitConfigurationPanel);
+    p->m_trial = std::make_unique<ConnectionTrial>(*p->m_connection, ports);
     p->m_printing = std::make_unique<Printing>(popups, model, programDirectory, *p->m_first, *p->m_second,
                                                std::move(now));
     return p;
@@ -60,6 +63,7 @@ std::unique_ptr<StationPanels> StationPanels::load(config::ConfigModel& model, c
 StationPanels::~StationPanels()
 {
     // The objects that refer to panels go first; the main window takes every panel with it.
+    m_trial.reset();
     m_printing.reset();
     m_files.reset();
     m_settings.reset();

@@ -14,6 +14,9 @@
 namespace config {
 struct ConfigModel;
 }
+namespace io {
+class SerialPortMap;
+}
 namespace core {
 class Popups;
 }
@@ -21,6 +24,7 @@ class Popups;
 namespace ui {
 
 class ConfigurationFiles;
+class ConnectionTrial;
 class MainPanel;
 class OutputFileDialog;
 class PasswordDialogs;
@@ -36,11 +40,11 @@ class StationPanels {
 public:
     // Loads every panel from the registered resource files (RegisterResourceFiles); nullptr when
     // a form is missing. The station's own files (IP history, password file, startup file, page
-    // images) lie in `programDirectory`; `devicePath` names the device behind a COM port; `now`
-    // dates the reports. The model and the popups outlive the panels.
+    // images) lie in `programDirectory`; `ports` names the device behind a COM port and lends the
+    // connection dialog's trial its serial ports; `now` dates the reports. The model, the popups
+    // and the ports outlive the panels.
     static std::unique_ptr<StationPanels> load(config::ConfigModel& model, core::Popups& popups,
-                                               const QString& programDirectory,
-                                               ConnectionDialog::DevicePath devicePath,
+                                               const QString& programDirectory, io::SerialPortMap& ports,
                                                std::function<QDateTime()> now);
     ~StationPanels();
     StationPanels(const StationPanels&) = delete;
@@ -61,6 +65,7 @@ public:
     OutputFileDialog& outputFile() const { return *m_output; }
     RecordModeDialog& recordMode() const { return *m_record; }
     ConnectionDialog& connection() const { return *m_connection; }
+    ConnectionTrial& trial() const { return *m_trial; }
     PasswordDialogs& password() const { return *m_password; }
     SettingsPanels& settings() const { return *m_settings; }
     ConfigurationFiles& files() const { return *m_files; }
@@ -74,6 +79,7 @@ private:
     std::unique_ptr<SettingsPanels> m_settings;
     std::unique_ptr<ConfigurationFiles> m_files;
     std::unique_ptr<Printing> m_printing;
+    std::unique_ptr<ConnectionTrial> m_trial;
     MainPanel* m_main = nullptr;
     SensorPage* m_first = nullptr;
     SensorPage* m_second = nullptr;

@@ -1,6 +1,5 @@
 #include "SettingsRig.h"
 
-#include "platform/SerialRuntime.h"
 #include "ui/MainPanel.h"
 
 SettingsRig::SettingsRig() = default;
@@ -10,10 +9,9 @@ bool SettingsRig::Start(bool init)
 {
     if (!dir.isValid() || !ui::RegisterResourceFiles(QStringLiteral(STATION_RESOURCE_DIR)))
         return false;
-    serialPorts = std::make_unique<platform::SerialRuntime>(dir.path());
-    all = ui::StationPanels::load(
-        model, popups, dir.path(), [ports = serialPorts.get()](int port) { return ports->DevicePath(port); },
-        [] { return QDateTime::currentDateTime(); });
+    serialPorts = std::make_unique<io::SerialPortMap>(dir.path());
+    all = ui::StationPanels::load(model, popups, dir.path(), *serialPorts,
+                                  [] { return QDateTime::currentDateTime(); });
     if (!all)
         return false;
     main = &all->main();

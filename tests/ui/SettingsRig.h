@@ -24,9 +24,7 @@
 #include <functional>
 #include <memory>
 
-namespace platform {
-class SerialRuntime;
-}
+#include "io/SerialPortMap.h"
 
 // Scripted popups that also run a check just before each message box, while the panel that shows
 // it is in the state it shows it in.
@@ -46,7 +44,7 @@ struct SettingsRig {
     config::ConfigModel model;
     // The station's serial port map ("SerialPorts.ini" in the program directory), which names the
     // device behind each COM port in the connection dialog.
-    std::unique_ptr<platform::SerialRuntime> serialPorts;
+    std::unique_ptr<io::SerialPortMap> serialPorts;
     std::unique_ptr<ui::StationPanels> all;
     // The panels of `all`.
     ui::MainPanel* main = nullptr;
