@@ -4,8 +4,9 @@
 //   chart_repaint_ms         one full repaint of a 1000-reading chart, offscreen, at the size the
 //                            chart has on the sensor page
 // Each figure is the median of several runs.
-#include "platform/Panels.h"
-#include "platform/StripChart.h"
+#include "ui/Forms.h"
+#include "ui/SensorPage.h"
+#include "ui/StripChart.h"
 #include "core/Evaluation.h"
 
 #include <QApplication>
@@ -64,25 +65,23 @@ double EvaluateReadingsPerSecond()
 QSize ChartSizeOnSensorPage()
 {
     const QString uir = QStringLiteral(STATION_BIN_DIR "/TenvikV47.uir");
-    if (!platform::RegisterResourceFile(uir))
+    if (!ui::RegisterResourceFile(uir))
         return {};
-    QWidget* page =
-        platform::LoadPanel(nullptr, QStringLiteral("TenvikV47.uir"), QStringLiteral("sens1234panel"));
+    ui::SensorPage* page = ui::SensorPage::load(nullptr, 0);
     if (!page)
         return {};
-    page->resize(1280, 640);
-    page->show();
+    QWidget* widget = page->widget();
+    widget->resize(1280, 640);
+    widget->show();
     QCoreApplication::processEvents();
-    QSize size;
-    if (auto* chart = page->findChild<platform::StripChart*>(QStringLiteral("chartSens1")))
-        size = chart->size();
-    delete page;
+    const QSize size = page->block(0).chart->size();
+    delete widget;
     return size;
 }
 
 double ChartRepaintMs(QSize size)
 {
-    platform::StripChart chart;
+    ui::StripChart chart;
     chart.resize(size);
     QRandomGenerator rng(7);
     std::vector<double> gf(1000), upper(1000), lower(1000);

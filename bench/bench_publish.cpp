@@ -4,6 +4,8 @@
 //                             second, QoS 0, none dropped: the readings are fed in batches whenever
 //                             the queue has room, as a fast recording would, and the clock stops
 //                             when the last one has left
+//   publish_cpu_us_per_reading  CPU time of this process (user + system) per reading published,
+//                             which the load of other programs on the machine changes less
 //   reading_payloads_per_s    building the JSON payload alone (no broker)
 // Each figure is the median of several runs.
 #include "core/ReadingMessage.h"
@@ -22,6 +24,7 @@
 #include <arpa/inet.h>
 #include <cstdio>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <vector>
@@ -31,6 +34,14 @@ namespace {
 constexpr int kReadings = 100'000;
 constexpr int kRuns = 5;
 constexpr int kBatch = 500;
+
+double CpuSeconds()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
+           usage.ru_stime.tv_usec / 1e6;
+}
 
 double Median(std::vector<double> v)
 {
@@ -113,21 +124,22 @@ double PayloadsPerSecond()
 }
 
 // One run: kReadings readings of eight sensors through the publisher; readings per second.
-double PublishRun(station::MqttPublisher& publisher, uint64_t* dropped)
+double PublishRun(station::MqttPublisher& publisher, uint64_t* dropped, double* cpuUsPerReading)
 {
+    const double cpuBefore = CpuSeconds();
     const uint64_t droppedBefore = publisher.stats().dropped;
     const QDateTime when = QDateTime::currentDateTime();
     int next = 0;
     QEventLoop loop;
     QTimer feed; // a zero timer: runs once per pass of the event loop, after the socket's turn
     QObject::connect(&feed, &QTimer::timeout, &loop, [&] {
-        if (next < kReadings && publisher.stats().waiting < station::MqttPublisher::kQueueBound / 4) {
+        if (next < kReadings && publisher.stats().queued < station::MqttPublisher::kQueueBound / 4) {
             const int end = std::min(next + kBatch, kReadings);
             for (; next < end; ++next)
                 publisher.publishReading(1 + next % 8, QStringLiteral("Sensor"), Reading(next),
                                          Evaluation(next), when);
         }
-        if (next == kReadings && publisher.stats().waiting == 0)
+        if (next == kReadings && publisher.stats().queued == 0)
             loop.quit();
     });
     QElapsedTimer clock;
@@ -136,6 +148,7 @@ double PublishRun(station::MqttPublisher& publisher, uint64_t* dropped)
     loop.exec();
     const double seconds = clock.nsecsElapsed() / 1e9;
     *dropped += publisher.stats().dropped - droppedBefore;
+    *cpuUsPerReading = (CpuSeconds() - cpuBefore) * 1e6 / kReadings;
     return kReadings / seconds;
 }
 
@@ -181,11 +194,15 @@ int main(int argc, char** argv)
     }
 
     uint64_t dropped = 0;
-    PublishRun(publisher, &dropped); // warm-up
-    std::vector<double> rates;
-    for (int run = 0; run < kRuns; ++run)
-        rates.push_back(PublishRun(publisher, &dropped));
+    double cpu = 0.0;
+    PublishRun(publisher, &dropped, &cpu); // warm-up
+    std::vector<double> rates, cpus;
+    for (int run = 0; run < kRuns; ++run) {
+        rates.push_back(PublishRun(publisher, &dropped, &cpu));
+        cpus.push_back(cpu);
+    }
     std::printf("publish_readings_per_s %.0f\n", Median(rates));
+    std::printf("publish_cpu_us_per_reading %.2f\n", Median(cpus));
     std::printf("# %d runs of %d readings, QoS 0, broker mosquitto on 127.0.0.1; dropped %llu\n", kRuns,
                 kReadings, static_cast<unsigned long long>(dropped));
     std::fflush(stdout);

@@ -1,47 +1,36 @@
-// Recording benchmark: the real station, headless, against the sensor simulator running as a
-// separate process on 127.0.0.1.
+// Recording benchmark of the recorder: a recorder with its eight channels, headless, against the
+// sensor simulator running as a separate process on 127.0.0.1. The figures carry the names of
+// bench_recording's, so the two can be compared side by side.
 //
 //   triggered_readings_per_s    8 TCP sensors streaming as fast as they can (lines written)
 //   triggered_frames_lost       gaps in the simulator's sequence counter over all data files
-//   stop_latency_ms             from Stop to the end of the recording command
+//   stop_latency_ms             from stop() to the recorder being idle
 //   triggered_idle_cpu_percent  8 sensors connected, triggered, sending nothing, for 5 s
 //   interval_cpu_percent        8 sensors, 1 s interval, 10 passes
 //
 // Figures are medians over BENCH_REPS repetitions (default 3).
-#include "app/Menus.h"
-#include "app/StartUp.h"
-#include "app/Station.h"
-#include "config/SettingsPanels.h"
+#include "BenchSupport.h"
+#include "core/ConfigModel.h"
 #include "core/Popups.h"
+#include "io/SerialPortMap.h"
+#include "station/Recorder.h"
 
-#include <QAction>
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <algorithm>
 #include <cstdio>
-#include <ctime>
+#include <memory>
 #include <vector>
 
 namespace {
 
-double CpuSeconds()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-}
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0.0 : v[v.size() / 2];
-}
+using station::RecorderState;
 
 // The simulator as its own process; the TCP ports it picked.
 struct Simulator {
@@ -81,17 +70,14 @@ struct Simulator {
 struct Bench {
     QTemporaryDir dir;
     core::ScriptedPopups popups;
-    std::unique_ptr<app::Station> station;
+    config::ConfigModel settings;
+    std::unique_ptr<io::SerialPortMap> ports;
+    std::unique_ptr<station::Recorder> recorder;
 
     bool Start(const Simulator& sim, int mode, int interval, int count)
     {
-        station = std::make_unique<app::Station>(dir.path(), QStringLiteral(STATION_BIN_DIR), popups);
-        if (!station->LoadPanels())
-            return false;
-        app::InitAll(*station);
-        config::ConfigModel& c = station->config;
         for (int i = 0; i < 8; ++i) {
-            config::SensorSettings& s = c.sensors[size_t(i)];
+            config::SensorSettings& s = settings.sensors[size_t(i)];
             s.enableSensor = 1;
             s.sensorName = QStringLiteral("SENSOR %1").arg(i + 1);
             s.sensSetValue = 50.0;
@@ -101,15 +87,16 @@ struct Bench {
             s.portNumber = QString::number(sim.ports[i]);
         }
         QDir().mkpath(dir.filePath(QStringLiteral("data")));
-        c.output.saveData = 1;
-        c.output.outputDirectory = dir.filePath(QStringLiteral("data"));
-        c.output.filenameAutomatically = 1;
-        c.output.filenameManually = 0;
-        c.output.saveDataChannel = {1, 0, 0, 0, 0, 1, 0, 0, 1};
-        c.record.recordMode = int16_t(mode);
-        c.record.recordInterval = uint16_t(interval);
-        c.record.recordValues = uint16_t(count);
-        config::InitConfigurationPanel(*station);
+        settings.output.saveData = 1;
+        settings.output.outputDirectory = dir.filePath(QStringLiteral("data"));
+        settings.output.filenameAutomatically = 1;
+        settings.output.filenameManually = 0;
+        settings.output.saveDataChannel = {1, 0, 0, 0, 0, 1, 0, 0, 1};
+        settings.record.recordMode = int16_t(mode);
+        settings.record.recordInterval = uint16_t(interval);
+        settings.record.recordValues = uint16_t(count);
+        ports = std::make_unique<io::SerialPortMap>(dir.path());
+        recorder = std::make_unique<station::Recorder>(settings, popups, *ports, dir.path());
         return true;
     }
 
@@ -153,7 +140,18 @@ struct Bench {
         return lost;
     }
 
-    void Choose(app::Item item) { station->menus->Action(item)->trigger(); }
+    // start(), then the event loop until the recorder is idle again.
+    void Record()
+    {
+        QEventLoop loop;
+        QObject::connect(recorder.get(), &station::Recorder::stateChanged, &loop, [&loop](RecorderState s) {
+            if (s == RecorderState::Idle)
+                loop.quit();
+        });
+        recorder->start();
+        if (recorder->state() != RecorderState::Idle)
+            loop.exec();
+    }
 };
 
 struct TriggeredResult {
@@ -168,17 +166,21 @@ TriggeredResult RunTriggered()
     if (!sim.Start({QStringLiteral("--rate"), QStringLiteral("0")}) || !b.Start(sim, 2, 1, 1))
         return r;
     QElapsedTimer clock;
-    qint64 linesAtBegin = 0, linesAtEnd = 0, stopAt = 0;
+    qint64 linesAtBegin = 0, linesAtEnd = 0, stopAt = 0, endedAt = 0;
     const int warmUpMs = 3000, measureMs = 10000;
+    QObject::connect(b.recorder.get(), &station::Recorder::stateChanged, b.recorder.get(),
+                     [&](RecorderState s) {
+                         if (s == RecorderState::Idle)
+                             endedAt = clock.nsecsElapsed();
+                     });
     QTimer::singleShot(warmUpMs, [&] { linesAtBegin = b.LinesWritten(); });
     QTimer::singleShot(warmUpMs + measureMs, [&] {
         linesAtEnd = b.LinesWritten();
         stopAt = clock.nsecsElapsed();
-        b.Choose(app::Item::Stop);
+        b.recorder->stop();
     });
     clock.start();
-    b.Choose(app::Item::Start);
-    const qint64 endedAt = clock.nsecsElapsed();
+    b.Record();
     r.readingsPerSecond = double(linesAtEnd - linesAtBegin) / (measureMs / 1000.0);
     r.stopLatencyMs = double(endedAt - stopAt) / 1e6;
     r.framesLost = double(b.FramesLost());
@@ -196,15 +198,15 @@ double RunIdle()
     QElapsedTimer wall;
     double wallSeconds = 0;
     QTimer::singleShot(2000, [&] {
-        cpuBegin = CpuSeconds();
+        cpuBegin = bench::CpuSeconds();
         wall.start();
     });
     QTimer::singleShot(7000, [&] {
-        cpu = CpuSeconds() - cpuBegin;
+        cpu = bench::CpuSeconds() - cpuBegin;
         wallSeconds = double(wall.nsecsElapsed()) / 1e9;
-        b.Choose(app::Item::Stop);
+        b.recorder->stop();
     });
-    b.Choose(app::Item::Start);
+    b.Record();
     return 100.0 * cpu / wallSeconds;
 }
 
@@ -220,14 +222,14 @@ double RunInterval()
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         if (cpuBegin < 0 && QFile::exists(b.DataFile(1))) {
-            cpuBegin = CpuSeconds();
+            cpuBegin = bench::CpuSeconds();
             wall.start();
             poll.stop();
         }
     });
     poll.start(5);
-    b.Choose(app::Item::Start);
-    const double cpu = CpuSeconds() - cpuBegin;
+    b.Record();
+    const double cpu = bench::CpuSeconds() - cpuBegin;
     return 100.0 * cpu / (double(wall.nsecsElapsed()) / 1e9);
 }
 
@@ -235,9 +237,7 @@ double RunInterval()
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
+    QCoreApplication application(argc, argv);
     const int reps = std::max(
         1, qEnvironmentVariableIntValue("BENCH_REPS") ? qEnvironmentVariableIntValue("BENCH_REPS") : 3);
 
@@ -251,12 +251,14 @@ int main(int argc, char** argv)
     }
     const double interval = RunInterval();
 
-    std::printf("triggered_readings_per_s %.0f\n", Median(rate));
-    std::printf("triggered_frames_lost %.0f\n", Median(lost));
-    std::printf("stop_latency_ms %.1f ms\n", Median(latency));
-    std::printf("triggered_idle_cpu_percent %.2f %%\n", Median(idle));
+    std::printf("triggered_readings_per_s %.0f\n", bench::Median(rate));
+    std::printf("triggered_frames_lost %.0f\n", bench::Median(lost));
+    std::printf("stop_latency_ms %.1f ms\n", bench::Median(latency));
+    std::printf("triggered_idle_cpu_percent %.2f %%\n", bench::Median(idle));
     std::printf("interval_cpu_percent %.2f %%\n", interval);
-    std::printf("# %d repetitions; triggered: 8 TCP sensors streaming as fast as they can, 10 s measured\n",
-                reps);
+    std::printf(
+        "# %d repetitions; the recorder without widgets; triggered: 8 TCP sensors streaming as fast as "
+        "they can, 10 s measured\n",
+        reps);
     return 0;
 }

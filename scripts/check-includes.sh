@@ -2,11 +2,8 @@
 # Fails when an include points upward between the source folders. The layers, from the bottom:
 #   core < io < station < ui < app
 # A file may include from its own folder and the folders below it; nothing but src/main.cpp
-# includes app/. Folders not listed (the ones still being taken apart) rank with app: nothing in
-# a listed layer may include them.
+# includes app/. A folder not listed ranks with app: nothing in a listed layer may include it.
 set -euo pipefail
-# Folders of the old design still being taken apart; they belong to the program as a whole.
-legacy=" platform comm config recording "
 cd "$(dirname "$0")/.."
 
 rank() {
@@ -24,7 +21,7 @@ while IFS= read -r -d '' file; do
   while IFS=: read -r line target; do
     to=${target%%/*}
     [[ -d "src/$to" ]] || continue # a system or Qt header
-    if [[ "$to" == app && "$rel" != main.cpp && "$folder" != app && "$legacy" != *" $folder "* ]]; then
+    if [[ "$to" == app && "$rel" != main.cpp && "$folder" != app ]]; then
       echo "$file:$line: only main.cpp may include app/ ($target)"
       status=1
     elif (( $(rank "$to") > own )); then

@@ -1,6 +1,6 @@
-#include "app/StartUp.h"
+#include "app/Application.h"
 
 int main(int argc, char** argv)
 {
-    return app::WinMain(argc, argv);
+    return app::Run(argc, argv);
 }

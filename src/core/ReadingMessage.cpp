@@ -47,16 +47,15 @@ void PutFixed(char*& p, int value, int digits)
 constexpr int kIsoTimeBytes = 32;
 
 // "yyyy-MM-ddTHH:mm:ss.zzz+hh:mm" into `out`; its length, or 0 for an invalid time or a year
-// outside 0..9999. The local time is converted once: the offset, then plain arithmetic in UTC.
+// outside 0..9999. Date and time of a local QDateTime are stored as they are; only the offset asks
+// the time zone rules (each such call makes glibc look at /etc/localtime again).
 int FormatIsoTime(const QDateTime& when, char (&out)[kIsoTimeBytes])
 {
     if (!when.isValid())
         return 0;
+    const QDate date = when.date();
+    const QTime time = when.time();
     const int offset = when.offsetFromUtc();
-    const QDateTime shifted =
-        QDateTime::fromMSecsSinceEpoch(when.toMSecsSinceEpoch() + offset * qint64(1000), Qt::UTC);
-    const QDate date = shifted.date();
-    const QTime time = shifted.time();
     if (date.year() < 0 || date.year() > 9999)
         return 0;
     char* p = out;

@@ -151,12 +151,19 @@ void MqttPublisher::publishRecordingState(const core::RecordingStatus& status, c
 MqttPublisher::Stats MqttPublisher::stats() const
 {
     Stats s = m_stats;
-    s.waiting = int(m_queue.size()) + int(std::count_if(m_handedOver.begin(), m_handedOver.end(),
-                                                        [](const HandedOver& h) { return h.counted; }));
+    s.queued = int(m_queue.size()) + int(std::count_if(m_handedOver.begin(), m_handedOver.end(),
+                                                       [](const HandedOver& h) { return h.counted; }));
     return s;
 }
 
 QString MqttPublisher::statusText() const
+{
+    const QString text = stateText();
+    return m_stats.dropped == 0 ? text
+                                : QStringLiteral("%1; %2 messages dropped").arg(text).arg(m_stats.dropped);
+}
+
+QString MqttPublisher::stateText() const
 {
     switch (m_state) {
     case State::Off:
@@ -326,7 +333,6 @@ bool MqttPublisher::setUpClient()
 
 void MqttPublisher::connectTo(const QHostAddress& address)
 {
-    m_address = address;
     if (!setUpClient())
         return;
     const QByteArray host = address.toString().toLatin1();

@@ -6,7 +6,7 @@
 // oldest are dropped and counted. At most kHandedOverBound more are in the library's hands (being
 // written, or awaiting the broker's PUBACK at QoS 1). Messages the library still held when a
 // connection was lost go back to the head of the queue, in order, and are sent on the next one.
-// Every message taken ends as sent or dropped: published = sent + dropped + waiting.
+// Every message taken ends as sent or dropped: published = sent + dropped + queued.
 //
 // Each connection attempt uses a fresh client: host names are looked up with QHostInfo and the
 // client gets the address; the TCP connect is non-blocking; an attempt that has not been accepted
@@ -51,7 +51,7 @@ public:
         uint64_t sent = 0;      // written to the broker (QoS 0) or acknowledged by it (QoS 1)
         uint64_t dropped = 0;   // the oldest, pushed out of a full queue, or left when publishing was
                                 // turned off
-        int waiting = 0;        // in the queue or in the client library's hands
+        int queued = 0;         // now in the queue or in the client library's hands
         bool operator==(const Stats&) const = default;
     };
 
@@ -84,7 +84,8 @@ public:
     State state() const { return m_state; }
     // Why the last attempt or connection failed, for the operator; empty once connected.
     QString lastError() const { return m_lastError; }
-    // "Connected to broker.example:1883", "Reconnecting: connection refused by 127.0.0.1:1883", ...
+    // For the status bar: "Connected to broker.example:1883", "Reconnecting to 10.0.0.5:1883: <why>",
+    // with "; N messages dropped" once any were.
     QString statusText() const;
 
 signals:
@@ -131,6 +132,7 @@ private:
     void setState(State state);
     void setLastError(const QString& message);
     void statsTouched();
+    QString stateText() const;
     QString brokerText() const;
 
     static constexpr int kSensorTopics = 8;
@@ -160,7 +162,6 @@ private:
     bool m_inPublishCall = false; // a completion inside mosquitto_publish belongs to that message
     int m_publishingMid = 0;
     bool m_publishedAtOnce = false;
-    QHostAddress m_address;
     QTimer m_retryTimer;
     QTimer m_connectTimer;
     QTimer m_miscTimer;

@@ -87,7 +87,7 @@ void SensorChannel::ExplainPortLoss()
 
 recording::Evaluation SensorChannel::Evaluate(double gf)
 {
-    return recording::EvaluateReading(*m_history, gf, m_settings.sensSetValue, m_settings.sensTol);
+    return recording::EvaluateReading(*m_history, gf, setValue(), tolerance());
 }
 
 void SensorChannel::ClearHistory()

@@ -66,8 +66,11 @@ public:
     // Clears the evaluation history (start of a recording, the reset button).
     void ClearHistory();
     const recording::GfHistory& history() const { return *m_history; }
-    double setValue() const { return m_settings.sensSetValue; }
-    double tolerance() const { return m_settings.sensTol; }
+    // The band: the configured set value and tolerance, until the operator's page gives another
+    // (a set value or tolerance typed on the sensor page while they are not fixed).
+    double setValue() const { return m_band ? m_band->setValue : m_settings.sensSetValue; }
+    double tolerance() const { return m_band ? m_band->tolerance : m_settings.sensTol; }
+    void setBand(double setValue, double tolerance) { m_band = Band{setValue, tolerance}; }
 
     // What the sensor's status line and its no-data indicators show.
     const QString& status() const { return m_status; }
@@ -112,6 +115,11 @@ private:
     QString m_status;
     QString m_toolTip;
     std::optional<bool> m_noData; // unknown until first set: the indicators start as the form has them
+    struct Band {
+        double setValue;
+        double tolerance;
+    };
+    std::optional<Band> m_band;
 };
 
 } // namespace station

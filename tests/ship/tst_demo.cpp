@@ -1,9 +1,10 @@
 // The demo as a user gets it: scripts/demo-setup.sh starts the sensor simulator with eight sensors
 // and prepares the demo program folder; a station on that folder records, and every one of the
 // eight sensors gets its data lines.
-#include "app/Menus.h"
-#include "app/StartUp.h"
-#include "app/Station.h"
+#include "app/Application.h"
+#include "io/SerialPortMap.h"
+#include "station/Recorder.h"
+#include "ui/MainPanel.h"
 #include "core/Popups.h"
 
 #include <QAction>
@@ -91,15 +92,15 @@ void TestDemo::recordingWritesLinesForAllEightSensors()
 
     // The station on the demo folder, exactly as the program would start there.
     core::ScriptedPopups popups;
-    app::Station st(app::ProgramDirectory(demo), demo, popups);
-    QCOMPARE(st.proj_dir, QDir(demo).absolutePath());
+    app::Application st(app::ProgramDirectory(demo), demo, popups);
+    QCOMPARE(st.programDirectory(), QDir(demo).absolutePath());
     QVERIFY(st.LoadPanels());
-    app::InitAll(st);
+    st.InitAll();
 
     // The startup file enables eight sensors: 1-4 over TCP to the simulator, 5-8 on COM 1-4,
     // which "SerialPorts.ini" maps to the simulator's pseudo-terminals.
     for (int n = 1; n <= 8; ++n) {
-        const config::SensorSettings& s = st.config.sensors[size_t(n - 1)];
+        const config::SensorSettings& s = st.settings().sensors[size_t(n - 1)];
         QCOMPARE(s.enableSensor, 1);
         QCOMPARE(s.sensorName, QStringLiteral("SENSOR %1").arg(n));
         QVERIFY(s.sensTol > 0.0);
@@ -109,18 +110,19 @@ void TestDemo::recordingWritesLinesForAllEightSensors()
         } else {
             QCOMPARE(s.comProtocol, int16_t(0));
             QCOMPARE(int(s.comPort), n - 4);
-            QVERIFY(st.serial.DevicePath(n - 4).startsWith(QLatin1String("/dev/pts/")));
+            QVERIFY(st.ports().DevicePath(n - 4).startsWith(QLatin1String("/dev/pts/")));
         }
     }
-    QCOMPARE(st.config.record.recordMode, int16_t(1));
-    QCOMPARE(st.config.output.saveData, 1);
+    QCOMPARE(st.settings().record.recordMode, int16_t(1));
+    QCOMPARE(st.settings().output.saveData, 1);
     const QString dataDir = QDir(demo).filePath(QStringLiteral("data"));
-    QCOMPARE(st.config.output.outputDirectory, dataDir);
+    QCOMPARE(st.settings().output.outputDirectory, dataDir);
 
     // The demo records endlessly; three passes of its 1 s interval end by themselves here.
-    st.config.record.recordMode = 0;
-    st.config.record.recordValues = 3;
-    st.menus->Action(app::Item::Start)->trigger();
+    st.settings().record.recordMode = 0;
+    st.settings().record.recordValues = 3;
+    st.mainPanel().menus().action(ui::Item::Start)->trigger();
+    QVERIFY(QTest::qWaitFor([&] { return st.recorder().state() == station::RecorderState::Idle; }, 60000));
     QStringList shown;
     for (const core::ScriptedPopups::Shown& popup : popups.shown())
         shown << popup.title + QLatin1Char('|') + popup.text;
@@ -135,8 +137,8 @@ void TestDemo::recordingWritesLinesForAllEightSensors()
         QVERIFY(header.contains("Sensor:\tSENSOR " + QByteArray::number(n)));
         QVERIFY(header.contains("Parameter 1:\tDEMO"));
         QCOMPARE(lines.size(), 3);
-        const double set = st.config.sensors[size_t(n - 1)].sensSetValue;
-        const double tol = st.config.sensors[size_t(n - 1)].sensTol;
+        const double set = st.settings().sensors[size_t(n - 1)].sensSetValue;
+        const double tol = st.settings().sensors[size_t(n - 1)].sensTol;
         long previousRef = -1;
         for (const QByteArray& line : lines) {
             // Date, time, CH_REF, GF, PP, TEMP.

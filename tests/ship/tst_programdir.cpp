@@ -1,6 +1,6 @@
 // Where the station keeps its own files: beside the program when it may write there, else in the
 // user's data folder (an installed copy).
-#include "app/StartUp.h"
+#include "app/Application.h"
 
 #include <QDir>
 #include <QFile>

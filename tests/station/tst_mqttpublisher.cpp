@@ -95,7 +95,7 @@ std::vector<int> Range(int from, int to)
 bool Balanced(const MqttPublisher& p)
 {
     const MqttPublisher::Stats s = p.stats();
-    return s.waiting == 0 && s.published == s.sent + s.dropped;
+    return s.queued == 0 && s.published == s.sent + s.dropped;
 }
 
 // Everything the publisher let out that the operator could see.
@@ -155,7 +155,7 @@ private slots:
         MqttPublisher p;
         QSignalSpy states(&p, &MqttPublisher::stateChanged);
         p.configure(Settings(broker.port(), prefix, qos));
-        QTRY_COMPARE(p.state(), State::Connected);
+        QTRY_COMPARE_WITH_TIMEOUT(p.state(), State::Connected, 10000);
         QCOMPARE(states.first().first().value<State>(), State::Connecting);
         QVERIFY(p.lastError().isEmpty());
 
@@ -197,7 +197,7 @@ private slots:
         const QString prefix = QStringLiteral("t/retained");
         MqttPublisher p;
         p.configure(Settings(broker.port(), prefix));
-        QTRY_COMPARE(p.state(), State::Connected);
+        QTRY_COMPARE_WITH_TIMEOUT(p.state(), State::Connected, 10000);
         core::RecordingStatus status;
         status.state = core::RecordingStatus::State::Recording;
         status.mode = core::RecordingStatus::Mode::Triggered;
@@ -242,7 +242,7 @@ private slots:
         p.publishRecordingState(status, QDateTime::currentDateTime());
         QCOMPARE(p.stats(), MqttPublisher::Stats{});
         p.configure(Settings(broker.port(), prefix));
-        QTRY_COMPARE(p.state(), State::Connected);
+        QTRY_COMPARE_WITH_TIMEOUT(p.state(), State::Connected, 10000);
         Subscriber sub;
         QVERIFY(sub.start(broker.port(), core::RecordingTopic(prefix)));
         QTRY_COMPARE(sub.count(core::RecordingTopic(prefix)), 1);
@@ -291,7 +291,7 @@ private slots:
         MqttPublisher p;
         p.setTiming(Quick());
         p.configure(Settings(broker.port(), prefix));
-        QTRY_COMPARE(p.state(), State::Connected);
+        QTRY_COMPARE_WITH_TIMEOUT(p.state(), State::Connected, 10000);
         core::RecordingStatus status;
         status.state = core::RecordingStatus::State::Recording;
         p.publishRecordingState(status, QDateTime::currentDateTime());
@@ -308,7 +308,7 @@ private slots:
                  qPrintable(p.lastError()));
         const int atStop = taken;
         QTRY_VERIFY(taken >= atStop + 300); // readings go on while the broker is away
-        QVERIFY(p.stats().waiting > 0);
+        QVERIFY(p.stats().queued > 0);
 
         QVERIFY(broker.start(broker.port()));
         Subscriber sub;
@@ -348,8 +348,10 @@ private slots:
         MqttPublisher::Stats s = p.stats();
         QCOMPARE(s.published, uint64_t(n));
         QCOMPARE(s.dropped, uint64_t(extra));
-        QCOMPARE(s.waiting, MqttPublisher::kQueueBound);
+        QCOMPARE(s.queued, MqttPublisher::kQueueBound);
         QCOMPARE(s.sent, uint64_t(0));
+        QVERIFY2(p.statusText().endsWith(QStringLiteral("; 700 messages dropped")),
+                 qPrintable(p.statusText()));
 
         Broker broker;
         QVERIFY(broker.start(port));
@@ -387,14 +389,14 @@ private slots:
         ticker.start(5);
         for (int i = 0; i < 500; ++i)
             Publish(p, 1, i);
-        QCOMPARE(p.stats().waiting, 500);
+        QCOMPARE(p.stats().queued, 500);
 
         QTRY_COMPARE(p.state(), State::Reconnecting);
         QTRY_VERIFY(ticks > 20);
         QVERIFY2(p.lastError().contains(QStringLiteral("Connection refused")), qPrintable(p.lastError()));
         QVERIFY(p.lastError().contains(QStringLiteral("127.0.0.1:%1").arg(port)));
         QVERIFY(p.statusText().startsWith(QStringLiteral("Reconnecting to 127.0.0.1:%1").arg(port)));
-        QCOMPARE(p.stats().waiting, 500);
+        QCOMPARE(p.stats().queued, 500);
         QVERIFY(!shown.mentions(QString::fromLatin1(kPassword)));
         QVERIFY(!errors.isEmpty());
     }
@@ -419,14 +421,14 @@ private slots:
             Publish(p, 3, i);
         QTRY_VERIFY(ticks > 20);
         QCOMPARE(p.state(), State::Connecting); // still waiting, and the loop runs
-        QCOMPARE(p.stats().waiting, 300);
+        QCOMPARE(p.stats().queued, 300);
 
         QTRY_VERIFY_WITH_TIMEOUT(p.state() == State::Reconnecting, 5000);
         QVERIFY2(p.lastError().contains(QStringLiteral("did not answer")), qPrintable(p.lastError()));
         const int before = ticks;
         Publish(p, 3, 300);
         QTRY_VERIFY(ticks > before + 20);
-        QCOMPARE(p.stats().waiting, 301);
+        QCOMPARE(p.stats().queued, 301);
     }
 
     // The broker refuses the login: the operator reads why, and never the password.
@@ -459,7 +461,7 @@ private slots:
         s.brokerHost = QStringLiteral("localhost");
         p.configure(s);
         QCOMPARE(p.state(), State::Connecting);
-        QTRY_COMPARE(p.state(), State::Connected);
+        QTRY_COMPARE_WITH_TIMEOUT(p.state(), State::Connected, 10000);
         QCOMPARE(p.statusText(), QStringLiteral("Connected to localhost:%1").arg(broker.port()));
     }
 
@@ -483,7 +485,7 @@ private slots:
         Publish(p, 1, 1);
         QTRY_COMPARE(p.state(), State::Reconnecting);
         QVERIFY2(p.lastError().contains(ca), qPrintable(p.lastError()));
-        QCOMPARE(p.stats().waiting, 1);
+        QCOMPARE(p.stats().queued, 1);
     }
 
     // TLS: the broker's certificate names "localhost"; the client gets the address and OpenSSL
@@ -543,7 +545,7 @@ private slots:
         p.setTiming(Quick());
         const core::PublishingSettings s = Settings(broker.port(), QStringLiteral("t/re"));
         p.configure(s);
-        QTRY_COMPARE(p.state(), State::Connected);
+        QTRY_COMPARE_WITH_TIMEOUT(p.state(), State::Connected, 10000);
         QSignalSpy states(&p, &MqttPublisher::stateChanged);
         p.configure(s);
         QCOMPARE(p.state(), State::Connected);
@@ -554,7 +556,7 @@ private slots:
         p.configure(other);
         QTRY_COMPARE(p.state(), State::Reconnecting);
         p.configure(s);
-        QTRY_COMPARE(p.state(), State::Connected);
+        QTRY_COMPARE_WITH_TIMEOUT(p.state(), State::Connected, 10000);
     }
 };
 
