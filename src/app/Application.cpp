@@ -375,10 +375,16 @@ void Application::WireRecording()
 
 void Application::OnStateChanged(RecorderState state)
 {
+    // A start says "connecting" before it takes its run settings and asks the product parameters:
+    // that first state names the mode the settings give, and no parameters yet (the recorder
+    // still holds those of the last recording).
+    const bool announcing = state == RecorderState::Connecting && m_recorderWasIdle;
+    m_recorderWasIdle = state == RecorderState::Idle;
     core::RecordingStatus status;
     status.state = PublishedState(state);
-    status.mode = PublishedMode(m_recorder->mode());
-    if (state != RecorderState::Idle)
+    status.mode =
+        PublishedMode(announcing ? core::RecordModeOfCode(m_settings.record.recordMode) : m_recorder->mode());
+    if (state != RecorderState::Idle && !announcing)
         for (int n = 1; n <= config::kParameters; ++n) {
             const config::ProductParameter& p = m_settings.parameters[size_t(n - 1)];
             if (p.enableParameter != 0)
@@ -584,6 +590,9 @@ void Application::WireOutputs()
     connect(m_publisher.get(), &station::MqttPublisher::lastErrorChanged, this,
             &Application::ShowPublishingState);
 
+    // Idle from the start: a consumer learns the state before any recording, and a "recording"
+    // retained from a run that ended abruptly is replaced.
+    m_publisher->publishRecordingState(core::RecordingStatus{}, m_clock());
     const QString path = QDir(m_programDirectory).filePath(QLatin1String(core::kPublishingFileName));
     ApplyPublishingSettings(core::LoadPublishingSettings(path, core::StationHostName()));
 }

@@ -162,6 +162,7 @@ private:
     QLabel* m_publishingState = nullptr;
 
     bool m_quitWhenIdle = false;
+    bool m_recorderWasIdle = true; // the recorder's state before the change under way
 };
 
 // The folder the station keeps its own files in: the program's folder, or the per-user data
