@@ -3,7 +3,7 @@
 # the CPU time each one used ("fuzz_cpu_seconds <target> ..."). Stops with an error at the first
 # target that finds something; the input that shows it is kept in BUILD_DIR/fuzz-artifacts/.
 #   fuzz.sh BUILD_DIR SECONDS_PER_TARGET [TOPIC_PATTERN]
-# Longer runs on demand, e.g. `scripts/fuzz.sh build/fuzz 3600 link` fuzzes fuzz_link for an hour.
+# Longer runs on demand, e.g. `scripts/fuzz.sh build/fuzz 3600 sensorlink` fuzzes fuzz_sensorlink for an hour.
 # FUZZ_KEEP=1 merges the inputs a run found into fuzz/corpus/<topic> (review before committing).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -11,7 +11,6 @@ build=${1:-build/fuzz}
 seconds=${2:-30}
 pattern=${3:-}
 export ASAN_OPTIONS=detect_leaks=0 # system libraries (fontconfig) keep memory until exit
-export FUZZ_LINK_STATS=1         # fuzz_link tells which paths the inputs reached
 artifacts="$build/fuzz-artifacts"
 mkdir -p "$artifacts"
 shopt -s nullglob
@@ -27,7 +26,7 @@ for target in "$build"/bin/fuzz_*; do
   status=0
   time "$target" -max_total_time="$seconds" -timeout=60 -print_final_stats=1 \
     -artifact_prefix="$artifacts/$name-" "$work" >"$log" 2>&1 || status=$?
-  grep -E '^(stat::(number_of_executed_units|average_exec_per_sec|new_units_added|peak_rss_mb)|Done|fuzz_link:)' "$log" || true
+  grep -E '^(stat::(number_of_executed_units|average_exec_per_sec|new_units_added|peak_rss_mb)|Done)' "$log" || true
   if [[ $status -ne 0 ]]; then
     tail -n 80 "$log"
     echo "$name found a problem (exit $status); its input is in $artifacts/"

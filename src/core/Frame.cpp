@@ -12,41 +12,6 @@ void PutWord(char* at, uint16_t w)
 }
 } // namespace
 
-void FillTxBuf(Protocol& p, uint16_t order, uint16_t data)
-{
-    PutWord(p.szWriteBuf, p.sync);
-    PutWord(p.szWriteBuf + 2, order);
-    if (order == ORDER_AUTOSEND)
-        PutWord(p.szWriteBuf + 4, data);
-    else
-        std::memset(p.szWriteBuf + 4, 0, size_t(p.anzframe) * 2 - 4);
-}
-
-void GetRxBufData(Protocol& p)
-{
-    for (int i = 0; i < p.anzframe && i < 18; ++i)
-        p.databuf[i] = uint16_t(quint8(p.szReadBuf[2 * i]) * 256 + quint8(p.szReadBuf[2 * i + 1]));
-}
-
-void CopyDatatoVars(Protocol& p)
-{
-    SensorReading& r = p.reading;
-    const uint16_t* w = p.databuf;
-    r.dataChRef = w[2];
-    r.dataChDir = w[3];
-    r.dataChDif = w[4];
-    r.dataNorm = w[5];
-    r.dataInt = w[6];
-    r.dataGf = w[7];
-    r.dataVec = w[8];
-    r.dataTemp = w[9];
-    r.dataGfRaw = w[10];
-    r.dataPP = w[11];
-    r.dataTrigger = w[12];
-    r.dataGfDouble = r.dataGf / 10.0;
-    r.dataPPDouble = r.dataPP / 10.0;
-}
-
 QString IdentificationText(const char* answer36)
 {
     int n = 0;

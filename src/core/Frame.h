@@ -8,7 +8,6 @@
 namespace comm {
 
 inline constexpr int kFrameBytes = 36;
-inline constexpr int kBufferBytes = 1024;
 
 enum Order : uint16_t { ORDER_DATA = 5, ORDER_IDENTIFY = 7, ORDER_AUTOSEND = 50 };
 
@@ -19,25 +18,6 @@ struct SensorReading {
     double dataGfDouble = 0.0;
     double dataPPDouble = 0.0;
 };
-
-// Protocol state and the station's shared frame buffers.
-struct Protocol {
-    uint16_t anzframe = 18;
-    uint16_t sync = 0x55;
-    uint16_t order = 1;
-    char szWriteBuf[kBufferBytes] = {};
-    char szReadBuf[kBufferBytes] = {};
-    uint16_t databuf[18] = {};
-    char version[kFrameBytes] = {};
-    SensorReading reading;
-};
-
-// Builds the outgoing frame for `order` in szWriteBuf; `data` is used by order 50 only.
-void FillTxBuf(Protocol& p, uint16_t order, uint16_t data);
-// szReadBuf's first anzframe words into databuf.
-void GetRxBufData(Protocol& p);
-// databuf into the reading.
-void CopyDatatoVars(Protocol& p);
 
 // The identification text in a 36-byte answer: the bytes up to the first zero byte (at most 36).
 QString IdentificationText(const char* answer36);

@@ -1,5 +1,5 @@
-// Orders and replies as values: the frame functions the links' users build and decode with agree
-// byte for byte with the protocol buffers they replace.
+// Orders and replies as values: the bytes of every order, and any 36 bytes decoded as the
+// protocol's big-endian words say (checked against a plain word reader of the test's own).
 #include "core/Frame.h"
 
 #include <QRandomGenerator>
@@ -31,13 +31,10 @@ private slots:
         QFETCH(int, data);
         QFETCH(QByteArray, bytes);
         QCOMPARE(OrderFrame(uint16_t(order), uint16_t(data)), bytes);
-        Protocol p;
-        FillTxBuf(p, uint16_t(order), uint16_t(data));
-        QCOMPARE(QByteArray(p.szWriteBuf, kFrameBytes), bytes);
     }
 
-    // Any 36 bytes decode to the reading the protocol buffers gave.
-    void decodingAgreesWithTheBuffers()
+    // Any 36 bytes decode to the words at their places: CH_REF is word 2, ... the trigger word 12.
+    void decodingReadsTheWords()
     {
         QRandomGenerator random(4711);
         for (int i = 0; i < 2000; ++i) {
@@ -46,12 +43,24 @@ private slots:
                 c = char(random.bounded(256));
             if (i == 0)
                 frame.fill(char(0xFF));
-            Protocol p;
-            std::memcpy(p.szReadBuf, frame.constData(), kFrameBytes);
-            GetRxBufData(p);
-            CopyDatatoVars(p);
+            auto word = [&frame](int i) {
+                return uint16_t(uint16_t(quint8(frame[2 * i])) << 8 | quint8(frame[2 * i + 1]));
+            };
+            SensorReading e;
+            e.dataChRef = word(2);
+            e.dataChDir = word(3);
+            e.dataChDif = word(4);
+            e.dataNorm = word(5);
+            e.dataInt = word(6);
+            e.dataGf = word(7);
+            e.dataVec = word(8);
+            e.dataTemp = word(9);
+            e.dataGfRaw = word(10);
+            e.dataPP = word(11);
+            e.dataTrigger = word(12);
+            e.dataGfDouble = e.dataGf / 10.0;
+            e.dataPPDouble = e.dataPP / 10.0;
             const SensorReading r = DecodeReading(frame);
-            const SensorReading& e = p.reading;
             QCOMPARE(r.dataChRef, e.dataChRef);
             QCOMPARE(r.dataChDir, e.dataChDir);
             QCOMPARE(r.dataChDif, e.dataChDif);

@@ -26,14 +26,9 @@ QByteArray Hex(const char* hex)
     return QByteArray::fromHex(hex);
 }
 
-QByteArray Sent(const Protocol& p)
-{
-    return QByteArray(p.szWriteBuf, kFrameBytes);
-}
 } // namespace
 
-// `before` is an order built just before, in the same buffer: what it left must not leak into
-// the next frame.
+// `before` is an order built just before: nothing of it may leak into the next frame.
 void TstFrame::orderBytes_data()
 {
     QTest::addColumn<int>("beforeOrder");
@@ -62,34 +57,31 @@ void TstFrame::orderBytes()
     QFETCH(int, data);
     QFETCH(QByteArray, bytes);
 
-    auto p = std::make_unique<Protocol>();
     if (beforeOrder)
-        FillTxBuf(*p, uint16_t(beforeOrder), uint16_t(beforeData));
-    FillTxBuf(*p, uint16_t(order), uint16_t(data));
-    QCOMPARE(Sent(*p).toHex(' '), bytes.toHex(' '));
+        QCOMPARE(OrderFrame(uint16_t(beforeOrder), uint16_t(beforeData)).size(), kFrameBytes);
+    QCOMPARE(OrderFrame(uint16_t(order), uint16_t(data)).toHex(' '), bytes.toHex(' '));
 }
 
 void TstFrame::decodesEveryChannel()
 {
     // Word i holds 0x0101 * i, except the first two words, which hold anything at all.
     for (const char* head : {"00000000", "FFFFFFFF", "8055A5C3"}) {
-        auto p = std::make_unique<Protocol>();
-        const QByteArray first = Hex(head);
-        std::memcpy(p->szReadBuf, first.constData(), 4);
-        for (int i = 2; i < 18; ++i) {
-            p->szReadBuf[2 * i] = char(i);
-            p->szReadBuf[2 * i + 1] = char(i);
-        }
-        GetRxBufData(*p);
-        CopyDatatoVars(*p);
-        const SensorReading& r = p->reading;
+        QByteArray frame = Hex(head);
+        for (int i = 2; i < 18; ++i)
+            frame += QByteArray(2, char(i));
+        const SensorReading r = DecodeReading(frame);
         const uint16_t got[] = {r.dataChRef, r.dataChDir, r.dataChDif, r.dataNorm, r.dataInt,    r.dataGf,
                                 r.dataVec,   r.dataTemp,  r.dataGfRaw, r.dataPP,   r.dataTrigger};
         for (int i = 0; i < 11; ++i)
             QCOMPARE(got[i], uint16_t(0x0101 * (i + 2)));
         QCOMPARE(r.dataGfDouble, 0x0707 / 10.0);
         QCOMPARE(r.dataPPDouble, 0x0B0B / 10.0);
-        QCOMPARE(p->databuf[17], uint16_t(0x1111));
+        // Words 13 to 17 carry nothing the reading takes.
+        QByteArray tail = frame;
+        tail.replace(26, 10, QByteArray(10, char(0x5A)));
+        const SensorReading same = DecodeReading(tail);
+        QCOMPARE(same.dataTrigger, r.dataTrigger);
+        QCOMPARE(same.dataTemp, r.dataTemp);
     }
 }
 
@@ -108,13 +100,12 @@ void TstFrame::gfAndPpInTenths()
 {
     QFETCH(QByteArray, word);
     QFETCH(double, value);
-    auto p = std::make_unique<Protocol>();
-    std::memcpy(p->szReadBuf + 14, word.constData(), 2); // word 7: GF
-    std::memcpy(p->szReadBuf + 22, word.constData(), 2); // word 11: PP
-    GetRxBufData(*p);
-    CopyDatatoVars(*p);
-    QCOMPARE(p->reading.dataGfDouble, value);
-    QCOMPARE(p->reading.dataPPDouble, value);
+    QByteArray frame(kFrameBytes, '\0');
+    frame.replace(14, 2, word); // word 7: GF
+    frame.replace(22, 2, word); // word 11: PP
+    const SensorReading r = DecodeReading(frame);
+    QCOMPARE(r.dataGfDouble, value);
+    QCOMPARE(r.dataPPDouble, value);
 }
 
 void TstFrame::encodeDecodeRoundTrip()
@@ -131,11 +122,9 @@ void TstFrame::encodeDecodeRoundTrip()
     in.dataGfRaw = 0xFF00;
     in.dataPP = 17;
     in.dataTrigger = 1;
-    auto p = std::make_unique<Protocol>();
-    EncodeReading(in, p->szReadBuf);
-    GetRxBufData(*p);
-    CopyDatatoVars(*p);
-    const SensorReading& out = p->reading;
+    QByteArray frame(kFrameBytes, '\0');
+    EncodeReading(in, frame.data());
+    const SensorReading out = DecodeReading(frame);
     QCOMPARE(out.dataChRef, in.dataChRef);
     QCOMPARE(out.dataChDir, in.dataChDir);
     QCOMPARE(out.dataChDif, in.dataChDif);
@@ -151,7 +140,7 @@ void TstFrame::encodeDecodeRoundTrip()
     QCOMPARE(out.dataPPDouble, 1.7);
     // Words 0, 1 and 13 to 17 of an encoded reply are zero.
     for (int i : {0, 1, 13, 14, 15, 16, 17})
-        QCOMPARE(p->databuf[i], uint16_t(0));
+        QCOMPARE(frame.mid(2 * i, 2), QByteArray(2, '\0'));
 }
 
 void TstFrame::identificationText_data()

@@ -42,11 +42,7 @@ QByteArray Order(quint16 order, quint16 data = 0)
 
 comm::SensorReading Decode(const QByteArray& frame)
 {
-    auto p = std::make_unique<comm::Protocol>();
-    std::memcpy(p->szReadBuf, frame.constData(), comm::kFrameBytes);
-    comm::GetRxBufData(*p);
-    comm::CopyDatatoVars(*p);
-    return p->reading;
+    return comm::DecodeReading(frame);
 }
 
 QByteArray Padded(const char* text)
