@@ -632,9 +632,18 @@ int main(int argc, char** argv)
     std::vector<double> raw, rate, ratio, rss, sim, lost, latency, pubRate, pubRatio, idle, interval;
     std::vector<double> floodRss, floodMissing, floodCpu;
     for (int i = 0; i < reps; ++i) {
-        TriggeredResult t;
-        if (Runs("triggered") || brokerUp) {
+        // The plain and the publishing run side by side, in turns first, so a load that rises or
+        // falls during a repetition does not favour one of them.
+        TriggeredResult t, p;
+        station::MqttPublisher::Stats stats;
+        const bool plain = Runs("triggered") || brokerUp;
+        if (brokerUp && i % 2 == 1)
+            p = RunTriggered(broker.port, &stats);
+        if (plain)
             t = RunTriggered();
+        if (brokerUp && i % 2 == 0)
+            p = RunTriggered(broker.port, &stats);
+        if (plain) {
             // The plain loop right after, with the data lines' mean length, on the same file system.
             QTemporaryDir rawDir;
             const double rawRate = !Runs("raw")
@@ -642,11 +651,11 @@ int main(int argc, char** argv)
                                        : bench::RawAppendLinesPerSecond(
                                              QFile::encodeName(rawDir.filePath(QStringLiteral("raw.dat"))),
                                              t.lineBytes > 0 ? t.lineBytes : 41, 3.0);
-            if (rawRate > 0)
+            if (rawRate > 0) {
                 raw.push_back(rawRate);
-            rate.push_back(t.readingsPerSecond);
-            if (rawRate > 0)
                 ratio.push_back(t.readingsPerSecond / rawRate);
+            }
+            rate.push_back(t.readingsPerSecond);
             rss.push_back(t.peakRssMb);
             sim.push_back(t.simCpuPercent);
             lost.push_back(t.framesLost);
@@ -658,22 +667,18 @@ int main(int argc, char** argv)
                 i + 1, t.readingsPerSecond, qlonglong(t.readings), qlonglong(t.lines), t.lineBytes, rawRate,
                 t.peakRssMb, t.simCpuPercent, t.stationCpuPercent, t.stopLatencyMs, t.framesLost,
                 LoadAverage().constData());
-            std::fflush(stdout);
         }
         if (brokerUp) {
-            station::MqttPublisher::Stats stats;
-            const TriggeredResult p = RunTriggered(broker.port, &stats);
             pubRate.push_back(p.readingsPerSecond);
             pubRatio.push_back(t.readingsPerSecond > 0 ? p.readingsPerSecond / t.readingsPerSecond : 0);
-            std::printf("# rep %d publishing: %.0f readings/s, peak %.1f MB, station CPU %.0f %%; published "
-                        "%llu, sent "
-                        "%llu, dropped %llu; load %s\n",
-                        i + 1, p.readingsPerSecond, p.peakRssMb, p.stationCpuPercent,
-                        static_cast<unsigned long long>(stats.published),
+            std::printf("# rep %d publishing (%s): %.0f readings/s, peak %.1f MB, station CPU %.0f %%; "
+                        "published %llu, sent %llu, dropped %llu; load %s\n",
+                        i + 1, i % 2 == 1 ? "first" : "second", p.readingsPerSecond, p.peakRssMb,
+                        p.stationCpuPercent, static_cast<unsigned long long>(stats.published),
                         static_cast<unsigned long long>(stats.sent),
                         static_cast<unsigned long long>(stats.dropped), LoadAverage().constData());
-            std::fflush(stdout);
         }
+        std::fflush(stdout);
         if (Runs("idle"))
             idle.push_back(RunIdle());
         if (Runs("interval"))

@@ -117,7 +117,7 @@ void MqttPublisher::configure(const core::PublishingSettings& settings)
         m_readingTopics[size_t(n - 1)] = core::ReadingTopic(settings.topicPrefix, n);
     m_failures = 0;
     if (!settings.enabled) {
-        m_stats.dropped += m_queue.size();
+        m_stats.dropped += uint64_t(m_queue.size());
         m_queue.clear();
         setLastError({});
         setState(State::Off);
@@ -157,8 +157,8 @@ void MqttPublisher::publishRecordingState(const core::RecordingStatus& status, c
 MqttPublisher::Stats MqttPublisher::stats() const
 {
     Stats s = m_stats;
-    s.queued = int(m_queue.size()) + int(std::count_if(m_handedOver.begin(), m_handedOver.end(),
-                                                       [](const HandedOver& h) { return h.counted; }));
+    s.queued = m_queue.size() + int(std::count_if(m_handedOver.begin(), m_handedOver.end(),
+                                                  [](const HandedOver& h) { return h.counted; }));
     return s;
 }
 
@@ -191,22 +191,29 @@ QString MqttPublisher::stateText() const
 void MqttPublisher::enqueue(Message message)
 {
     ++m_stats.published;
-    if (m_queue.size() >= size_t(kQueueBound)) {
-        m_queue.pop_front();
+    if (m_queue.full()) {
+        m_queue.replaceOldest(std::move(message));
         ++m_stats.dropped;
+    } else {
+        m_queue.pushBack(std::move(message));
     }
-    m_queue.push_back(std::move(message));
-    pump();
+    schedulePump();
     statsTouched();
 }
 
-// Has queued messages handed to the library from the event loop while connected.
+// Has queued messages handed to the library from the event loop while connected, and lets the
+// library write what it holds.
 void MqttPublisher::pump()
 {
-    if (m_connected && !m_queue.empty() && m_handedOver.size() < size_t(kHandedOverBound) &&
-        !m_pumpTimer.isActive())
-        m_pumpTimer.start();
+    schedulePump();
     updateWriteInterest();
+}
+
+void MqttPublisher::schedulePump()
+{
+    if (m_connected && !m_pumpTimer.isActive() && !m_queue.empty() &&
+        m_handedOver.size() < size_t(kHandedOverBound))
+        m_pumpTimer.start();
 }
 
 // Hands queued messages to the library while connected, while it holds fewer than the bound, and
@@ -222,14 +229,14 @@ void MqttPublisher::handOverSlice()
            slice.nsecsElapsed() < budget) {
         const int rc = handOver(m_queue.front(), true);
         if (rc == MOSQ_ERR_SUCCESS) {
-            m_queue.pop_front();
+            m_queue.popFront();
         } else if (IsConnectionError(rc)) {
             const int error = errno;
             connectionFailed(QStringLiteral("Connection to the broker at %1 lost: %2.")
                                  .arg(brokerText(), LibraryReason(rc, error)));
             return;
         } else { // this message can never be published (too large, say): drop it, go on
-            m_queue.pop_front();
+            m_queue.popFront();
             ++m_stats.dropped;
         }
     }
@@ -558,14 +565,17 @@ void MqttPublisher::closeClient(bool sayOffline)
         mosquitto_destroy(m_client);
         m_client = nullptr;
     }
-    for (auto it = m_handedOver.rbegin(); it != m_handedOver.rend(); ++it)
-        if (it->counted)
-            m_queue.push_front(std::move(it->message));
-    m_handedOver.clear();
-    while (m_queue.size() > size_t(kQueueBound)) {
-        m_queue.pop_front();
-        ++m_stats.dropped;
+    // They are older than anything queued: the newest of them go back while there is room, the
+    // oldest are dropped.
+    for (auto it = m_handedOver.rbegin(); it != m_handedOver.rend(); ++it) {
+        if (!it->counted)
+            continue;
+        if (m_queue.full())
+            ++m_stats.dropped;
+        else
+            m_queue.pushFront(std::move(it->message));
     }
+    m_handedOver.clear();
     m_connected = false;
     m_justConnected = false;
     m_lost = false;

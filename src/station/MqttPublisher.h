@@ -37,6 +37,7 @@
 #include <cstdint>
 #include <deque>
 #include <optional>
+#include <vector>
 
 class QHostInfo;
 class QSocketNotifier;
@@ -50,10 +51,10 @@ public:
     static constexpr int kQueueBound = 10'000;
     static constexpr int kHandedOverBound = 1'000;
     // The part of the event loop's time handing over may take while messages wait: a slice of
-    // hand-overs lasts at most a third of the time the loop spent elsewhere since the last one
-    // (and at least kMinSliceNs, so publishing alone runs at full speed).
-    static constexpr double kPublishingShare = 0.25;
-    static constexpr qint64 kMinSliceNs = 200'000;
+    // hand-overs lasts at most a quarter of the time the loop spent elsewhere since the last one
+    // (and at least kMinSliceNs, so publishing alone runs at nearly full speed).
+    static constexpr double kPublishingShare = 0.15;
+    static constexpr qint64 kMinSliceNs = 50'000;
     static constexpr qint64 kMaxSliceNs = 5'000'000;
 
     enum class State { Off, Connecting, Connected, Reconnecting };
@@ -128,6 +129,55 @@ private:
         Message message;
         bool counted = true; // taken from the queue (not a status message of our own)
     };
+    // The messages not yet handed over, oldest first: a ring of kQueueBound slots, made at the
+    // first message, so taking a message into a full queue (a fast recording keeps it full) costs
+    // one assignment in the oldest one's place and no allocation.
+    class Queue {
+    public:
+        int size() const { return m_size; }
+        bool empty() const { return m_size == 0; }
+        bool full() const { return m_size == kQueueBound; }
+        Message& front() { return m_slots[size_t(m_head)]; }
+        void pushBack(Message message) // while not full
+        {
+            Make();
+            m_slots[size_t((m_head + m_size) % kQueueBound)] = std::move(message);
+            ++m_size;
+        }
+        void pushFront(Message message) // while not full
+        {
+            Make();
+            m_head = (m_head + kQueueBound - 1) % kQueueBound;
+            m_slots[size_t(m_head)] = std::move(message);
+            ++m_size;
+        }
+        void replaceOldest(Message message) // while full
+        {
+            m_slots[size_t(m_head)] = std::move(message);
+            m_head = (m_head + 1) % kQueueBound;
+        }
+        void popFront()
+        {
+            m_slots[size_t(m_head)] = Message{};
+            m_head = (m_head + 1) % kQueueBound;
+            --m_size;
+        }
+        void clear()
+        {
+            while (!empty())
+                popFront();
+        }
+
+    private:
+        void Make()
+        {
+            if (m_slots.empty())
+                m_slots.resize(kQueueBound);
+        }
+        std::vector<Message> m_slots;
+        int m_head = 0;
+        int m_size = 0;
+    };
 
     // Library callbacks, forwarded by static trampolines in the .cpp.
     friend struct MosquittoCallbacks;
@@ -137,6 +187,7 @@ private:
 
     void enqueue(Message message);
     void pump();
+    void schedulePump();
     void handOverSlice();
     int handOver(Message& message, bool counted);
     void startAttempt();
@@ -166,7 +217,7 @@ private:
     State m_state = State::Off;
     QString m_lastError;
 
-    std::deque<Message> m_queue;
+    Queue m_queue;
     std::deque<HandedOver> m_handedOver; // in the order handed over
     Stats m_stats;
     QByteArray m_recordingPayload; // the last recording state, for every new connection
