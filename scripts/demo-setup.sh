@@ -9,6 +9,12 @@
 # a fresh "StartupFile.cfg" and the folder data/ for the data files.
 # Eight sensors: 1-4 over TCP on 127.0.0.1 (free ports), 5-8 on pseudo-terminals mapped as COM 1-4.
 # With LIFETIME_SECONDS the simulator ends by itself after that time at the latest.
+#
+# DEMO_MQTT=1: also starts Debian's mosquitto on a free 127.0.0.1 port with its own configuration
+# (DEMO_DIR/mqtt/mosquitto.conf, log in DEMO_DIR/mqtt/mosquitto.log) and writes "Publishing.ini" so
+# the station publishes its readings there under the topic prefix "station/demo". The broker's
+# process id goes to DEMO_DIR/mqtt/mosquitto.pid and its port to DEMO_DIR/mqtt/port; it ends after
+# LIFETIME_SECONDS too. Without DEMO_MQTT the "Publishing.ini" such a demo wrote is removed.
 set -euo pipefail
 bin=$(cd "$1" && pwd)
 demo=$2
@@ -38,6 +44,16 @@ if [[ -s $pidfile ]]; then
     kill "$old" 2>/dev/null || true
   fi
   rm -f "$pidfile"
+fi
+
+# The same for a broker of an earlier demo with DEMO_MQTT.
+mqtt=$demo/mqtt
+if [[ -s $mqtt/mosquitto.pid ]]; then
+  old=$(<"$mqtt/mosquitto.pid")
+  if [[ -r /proc/$old/cmdline ]] && tr '\0' ' ' <"/proc/$old/cmdline" | grep -q mosquitto; then
+    kill "$old" 2>/dev/null || true
+  fi
+  rm -f "$mqtt/mosquitto.pid"
 fi
 
 for file in station TenvikV47.uir TenvikConfV47.uir TenvikPWCtrlV47.uir; do
@@ -96,5 +112,66 @@ done
 if ! "$bin/station-democonfig" "$demo/StartupFile.cfg" "$demo/data" "${specs[@]}"; then
   kill "$pid" 2>/dev/null || true
   exit 1
+fi
+
+# Whether something accepts connections on 127.0.0.1:$1.
+accepts() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
+
+# Starts mosquitto on a port nobody listens on; another program may take the port in between, so
+# a broker that ends at once is tried again on another one.
+start_broker() {
+  local broker port broker_pid
+  broker=$(command -v mosquitto || echo /usr/sbin/mosquitto)
+  if [[ ! -x $broker ]]; then
+    echo "demo-setup: mosquitto is not installed (bash scripts/deps.sh installs it)" >&2
+    return 1
+  fi
+  mkdir -p "$mqtt"
+  for _ in $(seq 20); do
+    port=$((49152 + (RANDOM * 32768 + RANDOM) % 16000))
+    accepts "$port" && continue
+    cat >"$mqtt/mosquitto.conf" <<CONF
+# The demo's own broker: reachable from this machine only, nothing kept on disk.
+listener $port 127.0.0.1
+allow_anonymous true
+persistence false
+log_dest stdout
+CONF
+    "${launcher[@]}" "$broker" -c "$mqtt/mosquitto.conf" >"$mqtt/mosquitto.log" 2>&1 </dev/null &
+    broker_pid=$!
+    for _ in $(seq 100); do
+      if accepts "$port"; then
+        echo "$broker_pid" >"$mqtt/mosquitto.pid"
+        echo "$port" >"$mqtt/port"
+        return 0
+      fi
+      kill -0 "$broker_pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill "$broker_pid" 2>/dev/null || true
+  done
+  echo "demo-setup: the MQTT broker did not start:" >&2
+  cat "$mqtt/mosquitto.log" >&2
+  return 1
+}
+
+if [[ ${DEMO_MQTT:-0} == 1 ]]; then
+  if ! start_broker; then
+    kill "$pid" 2>/dev/null || true
+    exit 1
+  fi
+  # The station reads it at start-up; Configuration > Publishing... shows and changes it.
+  cat >"$demo/Publishing.ini" <<INI
+[Publishing]
+Enable publishing = 1
+Broker host = "127.0.0.1"
+Broker port = $(<"$mqtt/port")
+Client id = "station-demo"
+Topic prefix = "station/demo"
+QoS = 1
+INI
+elif [[ -d $mqtt ]]; then
+  # Left by a demo with DEMO_MQTT: the plain demo does not publish.
+  rm -rf "$mqtt" "$demo/Publishing.ini"
 fi
 echo "$pid"

@@ -5,19 +5,32 @@
 # Without a display (no DISPLAY / WAYLAND_DISPLAY) the station runs under xvfb-run.
 #   DEMO_SECONDS=N  end the station after N seconds (for unattended checks; exit 0 if it ran
 #                   that long)
+#   DEMO_MQTT=1     also start an MQTT broker (Debian's mosquitto on a free 127.0.0.1 port) that
+#                   the station publishes every reading to, and show how to watch them arrive
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh demo
 
 demo=${DEMO_DIR:-$PWD/build/demo}
 sim_pid=$(bash scripts/demo-setup.sh build/release/bin "$demo")
-stop_simulator() { kill "$sim_pid" 2>/dev/null || true; }
-trap stop_simulator EXIT
+broker_pid=
+stop_helpers() {
+  kill "$sim_pid" 2>/dev/null || true
+  [[ -z $broker_pid ]] || kill "$broker_pid" 2>/dev/null || true
+}
+trap stop_helpers EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
 echo "Sensor simulator running (pid $sim_pid):"
 grep '^sensor ' "$demo/sensor-sim.log" | sed 's/^/  /'
+if [[ ${DEMO_MQTT:-0} == 1 ]]; then
+  broker_pid=$(<"$demo/mqtt/mosquitto.pid")
+  port=$(<"$demo/mqtt/port")
+  echo "MQTT broker running (pid $broker_pid): mosquitto on 127.0.0.1:$port, configuration $demo/mqtt/mosquitto.conf."
+  echo "The station publishes every reading to it ($demo/Publishing.ini). To watch them arrive, run in another terminal:"
+  echo "  mosquitto_sub -h 127.0.0.1 -p $port -v -t 'station/demo/#'"
+fi
 echo "Station: $demo/station. Choose Recording > Start; data files go to $demo/data."
 
 run=("$demo/station")

@@ -10,12 +10,12 @@
 #include "io/LinkFactory.h"
 #include "io/SensorLink.h"
 #include "io/SerialPortMap.h"
-#include "station/Identification.h"
 #include "station/MqttPublisher.h"
 #include "station/Recorder.h"
 #include "station/SensorChannel.h"
 #include "ui/ConfigurationFiles.h"
 #include "ui/ConnectionDialog.h"
+#include "ui/ConnectionTrial.h"
 #include "ui/Dialog.h"
 #include "ui/Forms.h"
 #include "ui/MainPanel.h"
@@ -32,6 +32,7 @@
 #include "ui/SensorPage.h"
 #include "ui/SensorSettingsDialog.h"
 #include "ui/SettingsPanels.h"
+#include "ui/StationPanels.h"
 
 #include <QAction>
 #include <QApplication>
@@ -125,17 +126,14 @@ Application::Application(QString programDirectory, QString resourceDirectory, co
 
 Application::~Application()
 {
-    // The dialogs and pages go with the main window; the displays refer to them and go first.
-    m_trial.reset();
-    m_trialLink.reset();
-    m_displays.reset();
-    m_panels.reset();
+    // The recorder's last signals still reach the displays; the windows beside the main window
+    // go before it.
     m_recordingMenus.reset();
+    m_recorder.reset();
     delete m_healthWindow.data();
     delete m_reviewWindow.data();
     delete m_publishingDialog.data(); // before the main window its dialog belongs to
-    if (m_main)
-        delete m_main->window();
+    m_panels.reset();
 }
 
 void Application::setClock(std::function<QDateTime()> clock)
@@ -148,35 +146,53 @@ bool Application::LoadPanels()
 {
     if (!ui::RegisterResourceFiles(m_resourceDirectory))
         return false;
-    m_main = ui::MainPanel::load();
-    if (!m_main)
+    m_panels = ui::StationPanels::load(m_settings, m_popups, m_programDirectory, *m_ports,
+                                       [this] { return m_clock(); });
+    if (!m_panels)
         return false;
-    QWidget* window = m_main->window();
-    m_firstPage = ui::SensorPage::load(window, 0);
-    m_secondPage = ui::SensorPage::load(window, 4);
-    if (!m_firstPage || !m_secondPage)
-        return false;
-    m_displays = std::make_unique<ui::SensorDisplays>(*m_firstPage, *m_secondPage, *m_main, m_popups);
-    m_sensorSettings = ui::SensorSettingsDialog::load(window, m_settings, m_popups, *m_displays);
-    m_productParameters = ui::ProductParametersDialog::load(window, m_settings, m_popups);
-    m_outputFile = ui::OutputFileDialog::load(window, m_settings, m_popups);
-    m_recordMode = ui::RecordModeDialog::load(window, m_settings, m_popups);
-    if (!m_sensorSettings || !m_productParameters || !m_outputFile || !m_recordMode)
-        return false;
-    m_connection = ui::ConnectionDialog::load(
-        m_sensorSettings->dialog(), m_settings, m_popups,
-        QDir(m_programDirectory).filePath(QLatin1String(config::kIpHistoryFileName)),
-        [ports = m_ports.get()](int port) { return ports->DevicePath(port); });
-    m_password = ui::PasswordDialogs::load(window, m_programDirectory, m_main->menus(), m_popups);
-    if (!m_connection || !m_password)
-        return false;
-    m_panels = std::make_unique<ui::SettingsPanels>(*m_sensorSettings, *m_productParameters, *m_outputFile,
-                                                    *m_recordMode, *m_connection);
-    m_files = std::make_unique<ui::ConfigurationFiles>(m_settings, m_popups, m_programDirectory);
-    m_printing = std::make_unique<ui::Printing>(m_popups, m_settings, m_programDirectory, *m_firstPage,
-                                                *m_secondPage, [this] { return m_clock(); });
-    m_recordingMenus = std::make_unique<RecordingMenus>(m_main->menus(), *m_recorder);
+    m_recordingMenus = std::make_unique<RecordingMenus>(m_panels->main().menus(), *m_recorder);
     return true;
+}
+
+ui::MainPanel& Application::mainPanel()
+{
+    return m_panels->main();
+}
+ui::SensorPage& Application::page(int i)
+{
+    return i == 0 ? m_panels->firstPage() : m_panels->secondPage();
+}
+ui::SensorDisplays& Application::displays()
+{
+    return m_panels->displays();
+}
+ui::SensorSettingsDialog& Application::sensorSettings()
+{
+    return m_panels->sensorSettings();
+}
+ui::ProductParametersDialog& Application::productParameters()
+{
+    return m_panels->productParameters();
+}
+ui::OutputFileDialog& Application::outputFile()
+{
+    return m_panels->outputFile();
+}
+ui::RecordModeDialog& Application::recordMode()
+{
+    return m_panels->recordMode();
+}
+ui::ConnectionDialog& Application::connection()
+{
+    return m_panels->connection();
+}
+ui::PasswordDialogs& Application::password()
+{
+    return m_panels->password();
+}
+ui::ConfigurationFiles& Application::files()
+{
+    return m_panels->files();
 }
 
 void Application::InitAll()
@@ -187,39 +203,30 @@ void Application::InitAll()
     AddWindowItems();
     WireOutputs();
 
-    m_password->InitPasswordPanel();
-    m_files->LoadStartupFile();
-    m_panels->InitConfigurationPanel();
+    m_panels->InitAll();
     m_recordingMenus->ShowIdle();
 }
 
 void Application::ShowMainWindow()
 {
-    QMainWindow* window = m_main->window();
-    window->menuBar()->setFixedHeight(ui::MainPanel::kPageTop);
-    for (ui::SensorPage* page : {m_firstPage, m_secondPage})
-        m_main->placePage(page->widget());
-    m_firstPage->widget()->show();
-    m_secondPage->widget()->hide();
-    window->show();
-    m_firstPage->widget()->show();
-    m_firstPage->widget()->raise();
+    mainPanel().window()->menuBar()->setFixedHeight(ui::MainPanel::kPageTop);
+    m_panels->ShowMainWindow();
 }
 
 // ---- Menus
 
 void Application::WireMenus()
 {
-    ui::MenuBar& menus = m_main->menus();
+    ui::MenuBar& menus = mainPanel().menus();
     for (int i = 0; i < int(Item::Count); ++i) {
         const auto item = Item(i);
         connect(menus.action(item), &QAction::triggered, this, [this, item] {
             // A dimmed item cannot be chosen, whatever path the trigger took.
-            if (m_main->menus().Usable(item))
+            if (mainPanel().menus().Usable(item))
                 Choose(item);
         });
     }
-    new EventWatcher(m_main->window(), QEvent::Close, [this](QEvent*) {
+    new EventWatcher(mainPanel().window(), QEvent::Close, [this](QEvent*) {
         OnMainWindowClosed();
         return false;
     });
@@ -229,34 +236,34 @@ void Application::Choose(Item item)
 {
     switch (item) {
     case Item::LoadConfiguration:
-        m_files->LoadConfiguration();
+        files().LoadConfiguration();
         break;
     case Item::SaveConfiguration:
-        m_files->SaveConfiguration();
+        files().SaveConfiguration();
         break;
     case Item::SaveAsStartupFile:
-        m_files->SaveAsStartupFile();
+        files().SaveAsStartupFile();
         break;
     case Item::SensorSettings:
-        ui::InstallPopup(m_sensorSettings->dialog());
+        ui::InstallPopup(sensorSettings().dialog());
         break;
     case Item::ProductParameters:
-        ui::InstallPopup(m_productParameters->dialog());
+        ui::InstallPopup(productParameters().dialog());
         break;
     case Item::OutputFile:
-        ui::InstallPopup(m_outputFile->dialog());
+        ui::InstallPopup(outputFile().dialog());
         break;
     case Item::RecordMode:
-        ui::InstallPopup(m_recordMode->dialog());
+        ui::InstallPopup(recordMode().dialog());
         break;
     case Item::Lock:
-        m_password->Lock();
+        password().Lock();
         break;
     case Item::Unlock:
-        m_password->Unlock();
+        password().Unlock();
         break;
     case Item::ChangePassword:
-        m_password->ChangePassword();
+        password().ChangePassword();
         break;
     case Item::Start:
         m_recorder->start();
@@ -272,7 +279,7 @@ void Application::Choose(Item item)
         m_recorder->stop();
         break;
     case Item::PrintConfigurationFile:
-        m_printing->PrintConfFile();
+        m_panels->printing().PrintConfFile();
         break;
     case Item::PrintMonitoringData:
         PrintMonitoringData();
@@ -290,8 +297,8 @@ void Application::Choose(Item item)
 void Application::ViewPage(Item item)
 {
     // The pages lie on top of each other: at most one is visible.
-    m_firstPage->widget()->setVisible(item == Item::ViewSensors1to4);
-    m_secondPage->widget()->setVisible(item == Item::ViewSensors5to8);
+    page(0).widget()->setVisible(item == Item::ViewSensors1to4);
+    page(1).widget()->setVisible(item == Item::ViewSensors5to8);
 }
 
 void Application::PrintMonitoringData()
@@ -304,18 +311,14 @@ void Application::PrintMonitoringData()
         last.sensorsEnabled[size_t(i)] = channel.enabled();
         last.dataFiles[size_t(i)] = channel.dataFile().path;
     }
-    m_printing->PrintData(last);
+    m_panels->printing().PrintData(last);
 }
 
-// Every TCP link closed by ourselves: the sensors' and the connection dialog's trial link.
+// Every TCP link of the sensors closed by ourselves (nobody is told "disconnected"); the
+// connection dialog's trial closes its own after each trial.
 void Application::DisconnectTcpIp()
 {
     m_recorder->DisconnectTcpIp();
-    if (m_trialLink && m_trialLink->transport() == core::Transport::Tcp) {
-        m_trialStep.reset();
-        m_trial.reset();
-        m_trialLink->close();
-    }
 }
 
 void Application::OnMainWindowClosed()
@@ -337,7 +340,7 @@ void Application::WireRecording()
     connect(m_recorder.get(), &station::Recorder::stateChanged, this, &Application::OnStateChanged);
     connect(m_recorder.get(), &station::Recorder::readingTaken, this,
             [this](int index, const comm::SensorReading& reading, const recording::Evaluation& evaluation) {
-                m_displays->showReading(index, reading, evaluation);
+                displays().showReading(index, reading, evaluation);
                 m_publisher->publishReading(index + 1, m_recorder->channel(index).name(), reading, evaluation,
                                             m_clock());
             });
@@ -349,25 +352,23 @@ void Application::WireRecording()
     });
     // Connecting shows each identification in the connection dialog's status field as well.
     connect(m_recorder.get(), &station::Recorder::identificationShown, this,
-            [this](const QString& text) { m_connection->controls().status->setText(text); });
+            [this](const QString& text) { connection().setStatus(text); });
 
     for (int i = 0; i < kSensors; ++i) {
         station::SensorChannel& channel = m_recorder->channel(i);
         connect(&channel, &station::SensorChannel::statusChanged, this,
-                [this, i](const QString& text) { m_displays->setStatus(i, text); });
+                [this, i](const QString& text) { displays().setStatus(i, text); });
         connect(&channel, &station::SensorChannel::statusToolTipChanged, this,
-                [this, i](const QString& text) { m_displays->setStatusToolTip(i, text); });
+                [this, i](const QString& text) { displays().setStatusToolTip(i, text); });
         connect(&channel, &station::SensorChannel::noDataChanged, this,
-                [this, i](bool shown) { m_displays->setNoData(i, shown); });
+                [this, i](bool shown) { displays().setNoData(i, shown); });
+        // A chart starts empty with its sensor's cleared evaluation (a recording's start, reset).
+        connect(&channel, &station::SensorChannel::historyCleared, this,
+                [this, i] { displays().clearChart(i); });
     }
-    // Every chart starts empty with the recording's cleared evaluation.
-    connect(m_recorder.get(), &station::Recorder::stateChanged, this, [this](RecorderState state) {
-        if (state == RecorderState::Connecting && m_recorder->state() == RecorderState::Connecting)
-            m_displays->clearCharts();
-    });
-    connect(m_displays.get(), &ui::SensorDisplays::resetRequested, this,
+    connect(&displays(), &ui::SensorDisplays::resetRequested, this,
             [this](int index) { m_recorder->channel(index).ClearHistory(); });
-    connect(m_displays.get(), &ui::SensorDisplays::bandChanged, this,
+    connect(&displays(), &ui::SensorDisplays::bandChanged, this,
             [this](int index, double setValue, double tolerance) {
                 m_recorder->channel(index).setBand(setValue, tolerance);
             });
@@ -375,10 +376,16 @@ void Application::WireRecording()
 
 void Application::OnStateChanged(RecorderState state)
 {
+    // A start says "connecting" before it takes its run settings and asks the product parameters:
+    // that first state names the mode the settings give, and no parameters yet (the recorder
+    // still holds those of the last recording).
+    const bool announcing = state == RecorderState::Connecting && m_recorderWasIdle;
+    m_recorderWasIdle = state == RecorderState::Idle;
     core::RecordingStatus status;
     status.state = PublishedState(state);
-    status.mode = PublishedMode(m_recorder->mode());
-    if (state != RecorderState::Idle)
+    status.mode =
+        PublishedMode(announcing ? core::RecordModeOfCode(m_settings.record.recordMode) : m_recorder->mode());
+    if (state != RecorderState::Idle && !announcing)
         for (int n = 1; n <= config::kParameters; ++n) {
             const config::ProductParameter& p = m_settings.parameters[size_t(n - 1)];
             if (p.enableParameter != 0)
@@ -398,62 +405,17 @@ void Application::OnStateChanged(RecorderState state)
 
 void Application::WireSettings()
 {
-    connect(m_files.get(), &ui::ConfigurationFiles::loaded, m_panels.get(),
-            &ui::SettingsPanels::InitConfigurationPanel);
-    // Closing the product parameters dialog closes the TCP links before its reminder shows.
-    connect(m_productParameters, &ui::ProductParametersDialog::closing, this, &Application::DisconnectTcpIp);
-    connect(m_connection, &ui::ConnectionDialog::tryRequested, this, &Application::OnTryRequested);
-}
-
-void Application::OnTryRequested(const ui::ConnectionSetting& setting)
-{
-    // A trial drops every TCP link, the sensors' included, and tries the dialog's setting afresh.
-    DisconnectTcpIp();
-    m_trialStep.reset();
-    m_trial.reset();
-    m_trialLink.reset();
-    io::LinkEndpoint endpoint;
-    endpoint.transport = core::TransportOfCode(setting.protocol);
-    endpoint.comPort = setting.comPort;
-    endpoint.baudCode = setting.baudRate;
-    endpoint.host = setting.address;
-    endpoint.portText = setting.portNumber;
-    m_trialLink = io::MakeLink(endpoint, *m_ports);
-    m_trialStep = std::make_unique<QObject>();
-    const bool tcp = endpoint.transport == core::Transport::Tcp;
-    if (tcp)
-        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    connect(m_trialLink.get(), &io::SensorLink::opened, m_trialStep.get(), [this, tcp] {
-        if (tcp)
-            QGuiApplication::restoreOverrideCursor();
-        m_connection->setStatusToolTip(QString());
-        IdentifyTrial(true);
-    });
-    connect(m_trialLink.get(), &io::SensorLink::openFailed, m_trialStep.get(),
-            [this, tcp](const QString& reason) {
-                if (tcp)
-                    QGuiApplication::restoreOverrideCursor();
-                m_connection->setStatusToolTip(reason);
-                // A serial port that did not open is still asked (and gives no answer); a TCP link that
-                // did not connect is not written.
-                IdentifyTrial(!tcp);
-            });
-    m_trialLink->open();
-}
-
-void Application::IdentifyTrial(bool mayWrite)
-{
-    m_trial = std::make_unique<station::Identification>(*m_trialLink, mayWrite);
-    connect(m_trial.get(), &station::Identification::finished, this,
-            [this](const std::optional<QString>& text) { m_connection->showTrialOutcome(text); });
-    m_trial->start();
+    // Closing the product parameters dialog closes the TCP links before its reminder shows; a
+    // trial over TCP closes them before it connects.
+    connect(&productParameters(), &ui::ProductParametersDialog::closing, this, &Application::DisconnectTcpIp);
+    connect(&m_panels->trial(), &ui::ConnectionTrial::tcpTrialStarting, this, &Application::DisconnectTcpIp);
 }
 
 // ---- Windows beside the main window, and publishing
 
 void Application::AddWindowItems()
 {
-    ui::MenuBar& menus = m_main->menus();
+    ui::MenuBar& menus = mainPanel().menus();
     QMenu* view = menus.menu(ui::Menu::View);
     view->addSeparator();
     m_healthAction = view->addAction(QStringLiteral("Sensor &health..."));
@@ -466,11 +428,12 @@ void Application::AddWindowItems()
     configuration->addSeparator();
     m_publishingAction = configuration->addAction(QStringLiteral("&Publishing..."));
     connect(m_publishingAction, &QAction::triggered, this, [this] {
-        if (m_publishingAction->isEnabled() && !m_main->menus().MenuDimmed(ui::Menu::Configuration))
+        if (m_publishingAction->isEnabled() && !mainPanel().menus().MenuDimmed(ui::Menu::Configuration))
             OpenPublishingSettings();
     });
-    connect(configuration, &QMenu::aboutToShow, this,
-            [this] { m_publishingAction->setEnabled(!m_main->menus().MenuDimmed(ui::Menu::Configuration)); });
+    connect(configuration, &QMenu::aboutToShow, this, [this] {
+        m_publishingAction->setEnabled(!mainPanel().menus().MenuDimmed(ui::Menu::Configuration));
+    });
 }
 
 void Application::ShowSensorHealth()
@@ -521,7 +484,7 @@ void Application::ReviewDataFile()
 void Application::OpenPublishingSettings()
 {
     if (!m_publishingDialog) {
-        m_publishingDialog = new ui::PublishingDialog(m_main->window());
+        m_publishingDialog = new ui::PublishingDialog(mainPanel().window());
         connect(m_publishingDialog, &ui::PublishingDialog::accepted, this,
                 [this](const core::PublishingSettings& settings) {
                     const QString path =
@@ -560,7 +523,7 @@ void Application::WireOutputs()
 
     // Each status field's tool tip ends with its link's health, worked out when it is shown.
     for (int i = 0; i < kSensors; ++i) {
-        QLineEdit* status = (i < 4 ? m_firstPage : m_secondPage)->block(i).status;
+        QLineEdit* status = page(i < 4 ? 0 : 1).block(i).status;
         new EventWatcher(status, QEvent::ToolTip, [this, status, i](QEvent* event) {
             m_health->refresh();
             QString text = status->toolTip();
@@ -572,11 +535,11 @@ void Application::WireOutputs()
         });
     }
 
-    m_publishingState = new QLabel(m_main->window());
+    m_publishingState = new QLabel(mainPanel().window());
     m_publishingState->setTextFormat(Qt::PlainText);
     m_publishingState->setAccessibleName(QStringLiteral("Publishing state"));
-    m_main->window()->statusBar()->addPermanentWidget(m_publishingState);
-    m_main->window()->statusBar()->hide();
+    mainPanel().window()->statusBar()->addPermanentWidget(m_publishingState);
+    mainPanel().window()->statusBar()->hide();
     connect(m_publisher.get(), &station::MqttPublisher::stateChanged, this,
             &Application::ShowPublishingState);
     connect(m_publisher.get(), &station::MqttPublisher::statsChanged, this,
@@ -584,6 +547,9 @@ void Application::WireOutputs()
     connect(m_publisher.get(), &station::MqttPublisher::lastErrorChanged, this,
             &Application::ShowPublishingState);
 
+    // Idle from the start: a consumer learns the state before any recording, and a "recording"
+    // retained from a run that ended abruptly is replaced.
+    m_publisher->publishRecordingState(core::RecordingStatus{}, m_clock());
     const QString path = QDir(m_programDirectory).filePath(QLatin1String(core::kPublishingFileName));
     ApplyPublishingSettings(core::LoadPublishingSettings(path, core::StationHostName()));
 }
@@ -605,7 +571,7 @@ void Application::ShowPublishingState()
     if (m_publishingState) {
         m_publishingState->setText(text);
         // The status bar takes room from below the pages only while there is something to say.
-        m_main->window()->statusBar()->setVisible(on);
+        mainPanel().window()->statusBar()->setVisible(on);
     }
     if (m_healthWindow)
         m_healthWindow->setOutputState(text);

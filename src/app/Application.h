@@ -24,11 +24,9 @@ namespace core {
 class Popups;
 }
 namespace io {
-class SensorLink;
 class SerialPortMap;
-} // namespace io
+}
 namespace station {
-class Identification;
 class MqttPublisher;
 class Recorder;
 enum class RecorderState;
@@ -39,14 +37,12 @@ class ConnectionDialog;
 class MainPanel;
 class OutputFileDialog;
 class PasswordDialogs;
-class Printing;
 class ProductParametersDialog;
 class RecordModeDialog;
 class SensorDisplays;
 class SensorPage;
 class SensorSettingsDialog;
-class SettingsPanels;
-struct ConnectionSetting;
+class StationPanels;
 enum class Item;
 } // namespace ui
 
@@ -77,16 +73,17 @@ public:
     // The parts, for the program's tests.
     config::ConfigModel& settings() { return m_settings; }
     station::Recorder& recorder() { return *m_recorder; }
-    ui::MainPanel& mainPanel() { return *m_main; }
-    ui::SensorPage& page(int i) { return *(i == 0 ? m_firstPage : m_secondPage); }
-    ui::SensorDisplays& displays() { return *m_displays; }
-    ui::SensorSettingsDialog& sensorSettings() { return *m_sensorSettings; }
-    ui::ProductParametersDialog& productParameters() { return *m_productParameters; }
-    ui::OutputFileDialog& outputFile() { return *m_outputFile; }
-    ui::RecordModeDialog& recordMode() { return *m_recordMode; }
-    ui::ConnectionDialog& connection() { return *m_connection; }
-    ui::PasswordDialogs& password() { return *m_password; }
-    ui::ConfigurationFiles& files() { return *m_files; }
+    ui::StationPanels& panels() { return *m_panels; }
+    ui::MainPanel& mainPanel();
+    ui::SensorPage& page(int i);
+    ui::SensorDisplays& displays();
+    ui::SensorSettingsDialog& sensorSettings();
+    ui::ProductParametersDialog& productParameters();
+    ui::OutputFileDialog& outputFile();
+    ui::RecordModeDialog& recordMode();
+    ui::ConnectionDialog& connection();
+    ui::PasswordDialogs& password();
+    ui::ConfigurationFiles& files();
     station::MqttPublisher& publisher() { return *m_publisher; }
     ui::SensorHealthWindow* healthWindow() const { return m_healthWindow; }
     ui::ReviewWindow* reviewWindow() const { return m_reviewWindow; }
@@ -114,8 +111,6 @@ private:
     void DisconnectTcpIp();
     void OnMainWindowClosed();
     void OnStateChanged(station::RecorderState state);
-    void OnTryRequested(const ui::ConnectionSetting& setting);
-    void IdentifyTrial(bool mayWrite);
     void ApplyPublishingSettings(const core::PublishingSettings& settings);
     void ShowPublishingState();
 
@@ -130,27 +125,8 @@ private:
     std::unique_ptr<station::MqttPublisher> m_publisher;
     core::PublishingSettings m_publishing;
 
-    // Panels: the main window owns the pages and the dialogs (their parent).
-    std::unique_ptr<QObject> m_mainOwner;
-    ui::MainPanel* m_main = nullptr;
-    ui::SensorPage* m_firstPage = nullptr;
-    ui::SensorPage* m_secondPage = nullptr;
-    std::unique_ptr<ui::SensorDisplays> m_displays;
-    ui::SensorSettingsDialog* m_sensorSettings = nullptr;
-    ui::ProductParametersDialog* m_productParameters = nullptr;
-    ui::OutputFileDialog* m_outputFile = nullptr;
-    ui::RecordModeDialog* m_recordMode = nullptr;
-    ui::ConnectionDialog* m_connection = nullptr;
-    ui::PasswordDialogs* m_password = nullptr;
-    std::unique_ptr<ui::SettingsPanels> m_panels;
-    std::unique_ptr<ui::ConfigurationFiles> m_files;
-    std::unique_ptr<ui::Printing> m_printing;
+    std::unique_ptr<ui::StationPanels> m_panels;
     std::unique_ptr<RecordingMenus> m_recordingMenus;
-
-    // The connection dialog's trial: its own link, like a sensor's but for no sensor.
-    std::unique_ptr<io::SensorLink> m_trialLink;
-    std::unique_ptr<station::Identification> m_trial;
-    std::unique_ptr<QObject> m_trialStep;
 
     std::unique_ptr<ui::SensorHealthModel> m_health;
     QPointer<ui::SensorHealthWindow> m_healthWindow;
@@ -162,6 +138,7 @@ private:
     QLabel* m_publishingState = nullptr;
 
     bool m_quitWhenIdle = false;
+    bool m_recorderWasIdle = true; // the recorder's state before the change under way
 };
 
 // The folder the station keeps its own files in: the program's folder, or the per-user data

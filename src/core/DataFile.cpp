@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <charconv>
+#include <cstring>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
@@ -51,23 +52,25 @@ QByteArray HeaderText(const QString& sensorName, const std::array<config::Produc
     return out;
 }
 
-int FormatDataLine(char (&out)[kLineCapacity], const QDateTime& when, const comm::SensorReading& reading,
-                   const ChannelFlags& channels)
+namespace {
+
+// "MM-dd-yyyy\tHH:mm:ss\t" into `out` (room for 40 bytes); returns its length.
+int FormatStamp(char* out, const QDateTime& when)
 {
     char* p = out;
-    char* const end = out + kLineCapacity - 2; // room for CR LF
     // One clock reading gives both date and time, so a line at midnight cannot mix two days.
     const QDate date = when.date();
     const QTime time = when.time();
-    p = PutFixed(p, date.month(), 2);
+    int year = 0, month = 0, day = 0;
+    date.getDate(&year, &month, &day);
+    p = PutFixed(p, month, 2);
     *p++ = '-';
-    p = PutFixed(p, date.day(), 2);
+    p = PutFixed(p, day, 2);
     *p++ = '-';
-    const int year = date.year();
     if (year >= 0 && year <= 9999) {
         p = PutFixed(p, year, 4);
     } else {
-        p = std::to_chars(p, end, year).ptr;
+        p = std::to_chars(p, out + 24, year).ptr;
     }
     *p++ = '\t';
     p = PutFixed(p, time.hour(), 2);
@@ -76,6 +79,47 @@ int FormatDataLine(char (&out)[kLineCapacity], const QDateTime& when, const comm
     *p++ = ':';
     p = PutFixed(p, time.second(), 2);
     *p++ = '\t';
+    return int(p - out);
+}
+
+} // namespace
+
+QByteArrayView LineStamp::text(const QDateTime& when)
+{
+    const Qt::TimeSpec spec = when.timeSpec();
+    if (spec != Qt::UTC && spec != Qt::OffsetFromUTC) {
+        m_kept = false;
+        m_size = FormatStamp(m_text, when);
+        return {m_text, m_size};
+    }
+    const qint64 ms = when.toMSecsSinceEpoch();
+    const qint64 second = ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
+    const int offset = when.offsetFromUtc();
+    if (!m_kept || second != m_second || offset != m_offset) {
+        m_size = FormatStamp(m_text, when);
+        m_kept = true;
+        m_second = second;
+        m_offset = offset;
+    }
+    return {m_text, m_size};
+}
+
+int FormatDataLine(char (&out)[kLineCapacity], const QDateTime& when, const comm::SensorReading& reading,
+                   const ChannelFlags& channels)
+{
+    char stamp[40];
+    return FormatDataLine(out, QByteArrayView(stamp, FormatStamp(stamp, when)), reading, channels);
+}
+
+int FormatDataLine(char (&out)[kLineCapacity], QByteArrayView stamp, const comm::SensorReading& reading,
+                   const ChannelFlags& channels)
+{
+    char* p = out;
+    char* const end = out + kLineCapacity - 2; // room for CR LF
+    if (stamp.size() > end - p)
+        return -1;
+    std::memcpy(p, stamp.data(), size_t(stamp.size()));
+    p += stamp.size();
 
     const uint16_t words[config::kChannels] = {
         reading.dataChRef, reading.dataChDir, reading.dataChDif, reading.dataNorm, reading.dataInt, 0, 0,

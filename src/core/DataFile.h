@@ -4,8 +4,8 @@
 // other programs see every whole line at once.
 #pragma once
 
-#include "core/Frame.h"
 #include "core/ConfigModel.h"
+#include "core/Frame.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -33,7 +33,28 @@ QByteArray HeaderText(const QString& sensorName, const std::array<config::Produc
 // except TEMP, then CR LF. Returns its length (-1 if it cannot be formed).
 int FormatDataLine(char (&out)[kLineCapacity], const QDateTime& when, const comm::SensorReading& reading,
                    const ChannelFlags& channels);
+// The same with the date and time text given (see LineStamp).
+int FormatDataLine(char (&out)[kLineCapacity], QByteArrayView stamp, const comm::SensorReading& reading,
+                   const ChannelFlags& channels);
 QByteArray DataLine(const QDateTime& when, const comm::SensorReading& reading, const ChannelFlags& channels);
+
+// The "MM-dd-yyyy\tHH:mm:ss\t" a data line begins with, formed once per second: taking a date
+// apart costs more than the rest of the line, and a fast recording writes thousands of lines per
+// second. A time that carries its offset from UTC (what the station's clock gives) is kept by its
+// second and offset, so a new day or a daylight-saving change gives a new text; a time in another
+// form is formed afresh every time.
+class LineStamp {
+public:
+    // The text for `when`, valid until the next call.
+    QByteArrayView text(const QDateTime& when);
+
+private:
+    bool m_kept = false;
+    qint64 m_second = 0; // since the epoch, UTC
+    int m_offset = 0;    // seconds from UTC
+    int m_size = 0;
+    char m_text[40];
+};
 
 enum class FileWrite { Ok, OpenFailed, WriteFailed, CloseFailed };
 

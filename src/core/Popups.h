@@ -38,8 +38,9 @@ public:
     virtual int FileSelectPopup(const FileSelectRequest& request, QString& path) = 0;
     // Above 0: a directory was chosen and stands in `path`; 0: cancelled.
     virtual int DirSelectPopup(const QString& startDirectory, const QString& title, QString& path) = 0;
-    // Above 0: a printer (or PDF file) was chosen; 0: cancelled.
-    virtual int SelectPrinter(PrinterChoice& choice) = 0;
+    // Above 0: a printer (or PDF file) was chosen; 0: cancelled. `documentName` names the print
+    // job and the PDF file offered by default ("<documentName>.pdf" in the home folder).
+    virtual int SelectPrinter(const QString& documentName, PrinterChoice& choice) = 0;
 };
 
 // Answers popups from a script, in order, and records every popup shown.
@@ -48,7 +49,7 @@ class ScriptedPopups : public Popups {
 public:
     struct Shown {
         QString kind; // "message", "confirm", "prompt", "file", "dir", "printer"
-        QString title;
+        QString title; // a printer selection: the document name
         QString text;
     };
 
@@ -79,7 +80,7 @@ public:
     int PromptPopup(const QString& title, const QString& message, QString& answer, int maxBytes) override;
     int FileSelectPopup(const FileSelectRequest& request, QString& path) override;
     int DirSelectPopup(const QString& startDirectory, const QString& title, QString& path) override;
-    int SelectPrinter(PrinterChoice& choice) override;
+    int SelectPrinter(const QString& documentName, PrinterChoice& choice) override;
 
 private:
     struct Answer {

@@ -73,9 +73,9 @@ int ScriptedPopups::DirSelectPopup(const QString& startDirectory, const QString&
     return 1;
 }
 
-int ScriptedPopups::SelectPrinter(PrinterChoice& choice)
+int ScriptedPopups::SelectPrinter(const QString& documentName, PrinterChoice& choice)
 {
-    m_shown.append({QStringLiteral("printer"), {}, {}});
+    m_shown.append({QStringLiteral("printer"), documentName, {}});
     Answer a;
     if (!Take(QStringLiteral("printer"), a) || a.kind == QLatin1String("printer-cancel"))
         return 0;

@@ -6,6 +6,12 @@ namespace io {
 
 SensorLink::SensorLink(QObject* parent) : QObject(parent)
 {
+    m_announce.setSingleShot(true);
+    m_announce.setInterval(0);
+    connect(&m_announce, &QTimer::timeout, this, [this] {
+        if (m_device && bytesAvailable() >= kFrameBytes)
+            emit frameReady();
+    });
 }
 
 SensorLink::~SensorLink() = default;
@@ -33,7 +39,7 @@ std::optional<QByteArray> SensorLink::takeFrame()
     ++m_counters.framesReceived;
     // Arrivals are announced once; what is left behind must be announced again.
     if (bytesAvailable() >= kFrameBytes)
-        postFrameReady();
+        announceLater();
     return frame;
 }
 
@@ -84,7 +90,7 @@ void SensorLink::noteArrival()
     if (bytesAvailable() < kFrameBytes)
         return;
     if (m_inside > 0)
-        postFrameReady();
+        announceLater();
     else
         emit frameReady();
 }
@@ -132,16 +138,10 @@ void SensorLink::accountArrivals()
     m_accounted = now;
 }
 
-void SensorLink::postFrameReady()
+void SensorLink::announceLater()
 {
-    if (m_frameReadyPosted)
-        return;
-    m_frameReadyPosted = true;
-    later([this] {
-        m_frameReadyPosted = false;
-        if (m_device && bytesAvailable() >= kFrameBytes)
-            emit frameReady();
-    });
+    if (!m_announce.isActive())
+        m_announce.start();
 }
 
 } // namespace io

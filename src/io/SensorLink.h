@@ -12,6 +12,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <functional>
 #include <optional>
 
@@ -113,12 +114,15 @@ protected:
 
 private:
     void accountArrivals();
-    void postFrameReady();
+    void announceLater();
 
     QIODevice* m_device = nullptr;
     LinkCounters m_counters;
     qsizetype m_accounted = 0; // bytes waiting that bytesReceived already counts
-    bool m_frameReadyPosted = false;
+    // Announces frames left waiting from the event loop. A zero timer, not a posted event: a posted
+    // event wakes the event loop through a system call, and a fast sensor leaves frames behind at
+    // nearly every take.
+    QTimer m_announce;
     int m_inside = 0;
 };
 

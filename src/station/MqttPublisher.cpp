@@ -90,6 +90,9 @@ MqttPublisher::MqttPublisher(QObject* parent) : QObject(parent)
     });
     connect(&m_miscTimer, &QTimer::timeout, this, &MqttPublisher::onMiscTimer);
     connect(&m_statsTimer, &QTimer::timeout, this, [this] { emit statsChanged(stats()); });
+    m_pumpTimer.setSingleShot(true);
+    m_pumpTimer.setInterval(0);
+    connect(&m_pumpTimer, &QTimer::timeout, this, &MqttPublisher::handOverSlice);
 }
 
 MqttPublisher::~MqttPublisher()
@@ -135,8 +138,11 @@ void MqttPublisher::publishReading(int sensorNumber, const QString& sensorName,
     const QByteArray topic = sensorNumber >= 1 && sensorNumber <= kSensorTopics
                                  ? m_readingTopics[size_t(sensorNumber - 1)]
                                  : core::ReadingTopic(m_settings.topicPrefix, sensorNumber);
-    enqueue({topic, core::ReadingPayload(sensorNumber, sensorName, reading, evaluation, when), m_settings.qos,
-             false});
+    enqueue({topic,
+             {},
+             m_settings.qos,
+             false,
+             ReadingValues{sensorNumber, sensorName, reading, evaluation, when}});
 }
 
 void MqttPublisher::publishRecordingState(const core::RecordingStatus& status, const QDateTime& when)
@@ -145,7 +151,7 @@ void MqttPublisher::publishRecordingState(const core::RecordingStatus& status, c
     m_recordingPayload = core::RecordingPayload(status, when);
     if (m_state == State::Off)
         return;
-    enqueue({core::RecordingTopic(m_settings.topicPrefix), m_recordingPayload, kControlQos, true});
+    enqueue({core::RecordingTopic(m_settings.topicPrefix), m_recordingPayload, kControlQos, true, {}});
 }
 
 MqttPublisher::Stats MqttPublisher::stats() const
@@ -194,10 +200,26 @@ void MqttPublisher::enqueue(Message message)
     statsTouched();
 }
 
-// Hands queued messages to the library while connected and while it holds fewer than the bound.
+// Has queued messages handed to the library from the event loop while connected.
 void MqttPublisher::pump()
 {
-    while (m_connected && !m_queue.empty() && m_handedOver.size() < size_t(kHandedOverBound)) {
+    if (m_connected && !m_queue.empty() && m_handedOver.size() < size_t(kHandedOverBound) &&
+        !m_pumpTimer.isActive())
+        m_pumpTimer.start();
+    updateWriteInterest();
+}
+
+// Hands queued messages to the library while connected, while it holds fewer than the bound, and
+// while this slice has time left.
+void MqttPublisher::handOverSlice()
+{
+    const qint64 away = m_sinceSlice.isValid() ? m_sinceSlice.nsecsElapsed() : kMaxSliceNs;
+    const qint64 budget = std::clamp(qint64(double(away) * kPublishingShare / (1.0 - kPublishingShare)),
+                                     kMinSliceNs, kMaxSliceNs);
+    QElapsedTimer slice;
+    slice.start();
+    while (m_connected && !m_queue.empty() && m_handedOver.size() < size_t(kHandedOverBound) &&
+           slice.nsecsElapsed() < budget) {
         const int rc = handOver(m_queue.front(), true);
         if (rc == MOSQ_ERR_SUCCESS) {
             m_queue.pop_front();
@@ -211,11 +233,17 @@ void MqttPublisher::pump()
             ++m_stats.dropped;
         }
     }
-    updateWriteInterest();
+    m_sinceSlice.start();
+    pump();
 }
 
-int MqttPublisher::handOver(const Message& message, bool counted)
+int MqttPublisher::handOver(Message& message, bool counted)
 {
+    if (message.reading) {
+        const ReadingValues& r = *message.reading;
+        message.payload = core::ReadingPayload(r.sensorNumber, r.sensorName, r.reading, r.evaluation, r.when);
+        message.reading.reset();
+    }
     // A QoS 0 message that the library writes at once completes inside mosquitto_publish(), before
     // its id is known to us: the id is set before the write, so compare it in the callback.
     m_publishingMid = 0;
@@ -465,11 +493,14 @@ void MqttPublisher::onConnected()
     setLastError({});
     setState(State::Connected);
     // Status first, then the recording's state: a restarted broker may have lost both.
-    const QByteArray statusTopic = core::StatusTopic(m_settings.topicPrefix);
-    int rc = handOver({statusTopic, core::StatusPayload(true), kControlQos, true}, false);
-    if (rc == MOSQ_ERR_SUCCESS && !m_recordingPayload.isEmpty())
-        rc = handOver({core::RecordingTopic(m_settings.topicPrefix), m_recordingPayload, kControlQos, true},
-                      false);
+    Message status{
+        core::StatusTopic(m_settings.topicPrefix), core::StatusPayload(true), kControlQos, true, {}};
+    int rc = handOver(status, false);
+    if (rc == MOSQ_ERR_SUCCESS && !m_recordingPayload.isEmpty()) {
+        Message recording{
+            core::RecordingTopic(m_settings.topicPrefix), m_recordingPayload, kControlQos, true, {}};
+        rc = handOver(recording, false);
+    }
     if (rc != MOSQ_ERR_SUCCESS && IsConnectionError(rc)) {
         const int error = errno;
         connectionFailed(QStringLiteral("Connection to the broker at %1 lost: %2.")
@@ -502,6 +533,7 @@ void MqttPublisher::closeClient(bool sayOffline)
     ++m_attempt; // a host lookup still under way belongs to the old attempt now
     m_connectTimer.stop();
     m_miscTimer.stop();
+    m_pumpTimer.stop();
     if (m_lookupId >= 0) {
         QHostInfo::abortHostLookup(m_lookupId);
         m_lookupId = -1;

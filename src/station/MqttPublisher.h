@@ -3,7 +3,11 @@
 // Publishing never waits: a reading becomes a message in a bounded queue and the call returns.
 //
 // The queue holds at most kQueueBound messages not yet handed to the client library; beyond that the
-// oldest are dropped and counted. At most kHandedOverBound more are in the library's hands (being
+// oldest are dropped and counted. A reading waits there as its values; its JSON text is formed only
+// when it is handed over, so a reading dropped from a full queue costs next to nothing. Messages
+// are handed over from the event loop in slices that take at most about a quarter of the time
+// (kPublishingShare): readings that come faster than that can be sent are dropped from the queue,
+// never taken from the recording's time. At most kHandedOverBound more are in the library's hands (being
 // written, or awaiting the broker's PUBACK at QoS 1). Messages the library still held when a
 // connection was lost go back to the head of the queue, in order, and are sent on the next one.
 // Every message taken ends as sent or dropped: published = sent + dropped + queued.
@@ -23,6 +27,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QObject>
 #include <QString>
@@ -30,6 +35,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <optional>
 
 class QHostInfo;
 class QSocketNotifier;
@@ -42,6 +48,12 @@ class MqttPublisher : public QObject {
 public:
     static constexpr int kQueueBound = 10'000;
     static constexpr int kHandedOverBound = 1'000;
+    // The part of the event loop's time handing over may take while messages wait: a slice of
+    // hand-overs lasts at most a third of the time the loop spent elsewhere since the last one
+    // (and at least kMinSliceNs, so publishing alone runs at full speed).
+    static constexpr double kPublishingShare = 0.25;
+    static constexpr qint64 kMinSliceNs = 200'000;
+    static constexpr qint64 kMaxSliceNs = 5'000'000;
 
     enum class State { Off, Connecting, Connected, Reconnecting };
     Q_ENUM(State)
@@ -95,11 +107,20 @@ signals:
     void statsChanged(const station::MqttPublisher::Stats& stats);
 
 private:
+    // A reading as taken; its payload is formed when it is handed over.
+    struct ReadingValues {
+        int sensorNumber = 0;
+        QString sensorName;
+        comm::SensorReading reading;
+        recording::Evaluation evaluation;
+        QDateTime when;
+    };
     struct Message {
         QByteArray topic;
         QByteArray payload;
         int qos = 0;
         bool retain = false;
+        std::optional<ReadingValues> reading; // while set, `payload` is still to be formed
     };
     struct HandedOver {
         int mid = 0;
@@ -115,7 +136,8 @@ private:
 
     void enqueue(Message message);
     void pump();
-    int handOver(const Message& message, bool counted);
+    void handOverSlice();
+    int handOver(Message& message, bool counted);
     void startAttempt();
     void onHostLookedUp(const QHostInfo& info);
     void connectTo(const QHostAddress& address);
@@ -166,6 +188,8 @@ private:
     QTimer m_connectTimer;
     QTimer m_miscTimer;
     QTimer m_statsTimer;
+    QTimer m_pumpTimer;         // the next slice of hand-overs
+    QElapsedTimer m_sinceSlice; // since the last slice ended
 };
 
 } // namespace station

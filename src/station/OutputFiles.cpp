@@ -177,7 +177,7 @@ void OutputFiles::WriteDataToFile(SensorChannel& channel, const comm::SensorRead
         return;
     DataFileState& file = channel.dataFile();
     char line[recording::kLineCapacity];
-    const int size = recording::FormatDataLine(line, when, reading, m_channels);
+    const int size = recording::FormatDataLine(line, m_stamp.text(when), reading, m_channels);
     const bool written =
         size >= 0 && !file.encodedPath.isEmpty() &&
         recording::WriteFileBytes(file.encodedPath, line, size, false) == recording::FileWrite::Ok;

@@ -66,6 +66,7 @@ private:
     bool m_saveData = false;
     recording::ChannelFlags m_channels{};
     bool m_refusalShown = false;
+    recording::LineStamp m_stamp; // shared by the sensors: their lines come in the same seconds
 };
 
 } // namespace station

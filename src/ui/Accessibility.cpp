@@ -1,6 +1,7 @@
 #include "ui/Accessibility.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QAccessibleWidget>
 #include <QComboBox>
 #include <QLineEdit>
@@ -9,75 +10,89 @@ namespace ui {
 
 namespace {
 
-class NamedComboBox : public QAccessibleWidget {
+// A combo box: its accessible name, the shown text as value, the list (and an editable box's
+// field) as children, and opening the list as its action.
+class AccessibleComboBox : public QAccessibleWidget {
 public:
-    explicit NamedComboBox(QComboBox* box) : QAccessibleWidget(box, QAccessible::ComboBox) {}
+    explicit AccessibleComboBox(QComboBox* box) : QAccessibleWidget(box, QAccessible::ComboBox) {}
 
     QString text(QAccessible::Text t) const override
     {
         switch (t) {
-        case QAccessible::Name:
-            return box()->accessibleName();
+        case QAccessible::Name: {
+            const QString name = widget()->accessibleName();
+            return name.isEmpty() ? Shown() : name;
+        }
         case QAccessible::Value:
-            return box()->isEditable() ? box()->lineEdit()->text() : box()->currentText();
+            return Shown();
         default:
             return QAccessibleWidget::text(t);
         }
     }
 
-    // The drop-down list, and the text field of an editable box.
-    int childCount() const override { return box()->isEditable() ? 2 : 1; }
+    int childCount() const override { return Field() ? 2 : 1; }
+
     QAccessibleInterface* child(int index) const override
     {
         if (index == 0)
-            return QAccessible::queryAccessibleInterface(box()->view());
-        if (index == 1 && box()->isEditable())
-            return QAccessible::queryAccessibleInterface(box()->lineEdit());
+            return QAccessible::queryAccessibleInterface(Box()->view());
+        if (index == 1 && Field())
+            return QAccessible::queryAccessibleInterface(Field());
         return nullptr;
     }
+
     int indexOfChild(const QAccessibleInterface* child) const override
     {
         if (!child)
             return -1;
-        if (child->object() == box()->view())
+        if (child->object() == Box()->view())
             return 0;
-        if (box()->isEditable() && child->object() == box()->lineEdit())
+        if (Field() && child->object() == Field())
             return 1;
         return -1;
     }
 
-    QStringList actionNames() const override
+    QAccessibleInterface* childAt(int x, int y) const override
     {
-        return QStringList{showMenuAction()} + QAccessibleWidget::actionNames();
-    }
-    void doAction(const QString& action) override
-    {
-        if (action == showMenuAction() || action == pressAction()) {
-            if (box()->view()->isVisible())
-                box()->hidePopup();
-            else
-                box()->showPopup();
-            return;
-        }
-        QAccessibleWidget::doAction(action);
+        QLineEdit* field = Field();
+        if (field && QRect(field->mapToGlobal(QPoint(0, 0)), field->size()).contains(x, y))
+            return child(1);
+        return nullptr;
     }
 
+    // An editable box is its field's focus proxy: the field is where typing goes.
+    QAccessibleInterface* focusChild() const override { return Field() ? child(1) : nullptr; }
+
+    QStringList actionNames() const override { return {showMenuAction(), pressAction()}; }
+
+    void doAction(const QString& action) override
+    {
+        if (action != showMenuAction() && action != pressAction())
+            return;
+        if (Box()->view()->isVisible())
+            Box()->hidePopup();
+        else
+            Box()->showPopup();
+    }
+
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
 private:
-    QComboBox* box() const { return static_cast<QComboBox*>(object()); }
+    QComboBox* Box() const { return static_cast<QComboBox*>(widget()); }
+    QLineEdit* Field() const { return Box()->isEditable() ? Box()->lineEdit() : nullptr; }
+    QString Shown() const { return Field() ? Field()->text() : Box()->currentText(); }
 };
 
 QAccessibleInterface* Factory(const QString& className, QObject* object)
 {
-    if (className != QLatin1String("QComboBox"))
-        return nullptr;
-    auto* box = qobject_cast<QComboBox*>(object);
-    // A box without a caption of its own keeps Qt's interface.
-    return box && !box->accessibleName().isEmpty() ? new NamedComboBox(box) : nullptr;
+    if (className == QLatin1String("QComboBox") && object && object->isWidgetType())
+        return new AccessibleComboBox(static_cast<QComboBox*>(object));
+    return nullptr;
 }
 
 } // namespace
 
-void InstallAccessibility()
+void InstallAccessibleInterfaces()
 {
     static const bool installed = [] {
         QAccessible::installFactory(Factory);

@@ -163,6 +163,11 @@ void ConnectionDialog::showTrialOutcome(const std::optional<QString>& identifica
     m_c.tryButton->setEnabled(true);
 }
 
+void ConnectionDialog::setStatus(const QString& text)
+{
+    m_c.status->setText(text);
+}
+
 void ConnectionDialog::setStatusToolTip(const QString& text)
 {
     m_c.status->setToolTip(text);

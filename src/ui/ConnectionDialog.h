@@ -92,6 +92,8 @@ public:
 
     // The end of a trial: the sensor's identification text, or none ("TIMEOUT").
     void showTrialOutcome(const std::optional<QString>& identification);
+    // An identification's outcome as the station shows it here while it connects its sensors.
+    void setStatus(const QString& text);
     // Why the trial's link did not open (empty when it opened): the status field's tool tip, where
     // it waits behind the "TIMEOUT" that follows.
     void setStatusToolTip(const QString& text);

@@ -2,6 +2,7 @@
 
 #include "ui/Accessibility.h"
 #include "ui/Dialog.h"
+#include "ui/ExactDoubleSpinBox.h"
 #include "ui/StripChart.h"
 
 #include <QAbstractButton>
@@ -25,6 +26,12 @@ public:
             auto* chart = new StripChart(parent);
             chart->setObjectName(name);
             return chart;
+        }
+        if (className == QLatin1String("ExactDoubleSpinBox") ||
+            className == QLatin1String("ui::ExactDoubleSpinBox")) {
+            auto* field = new ExactDoubleSpinBox(parent);
+            field->setObjectName(name);
+            return field;
         }
         if (className == QLatin1String("QDialog")) {
             auto* dialog = new Dialog(parent);
@@ -94,7 +101,7 @@ QWidget* LoadForm(QWidget* parent, const QString& resourceFile, const QString& f
     QFile file(QLatin1Char(':') + Root(resourceFile) + QLatin1Char('/') + formName + QStringLiteral(".ui"));
     if (!file.open(QIODevice::ReadOnly))
         return nullptr;
-    InstallAccessibility();
+    InstallAccessibleInterfaces();
     Loader loader;
     QWidget* form = loader.load(&file, parent);
     if (form && form->objectName() != formName) {

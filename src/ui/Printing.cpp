@@ -18,7 +18,7 @@ constexpr int kConfBodyPointSize = 10;
 constexpr int kDataBodyPointSize = 12;
 
 // The frame both reports share: footer, title, body font, printer choice, print, result message.
-void PrintReport(core::Popups& popups, const QDate& date, const QString& title, int bodyPointSize,
+void PrintReport(core::Popups& popups, const QDateTime& now, const QString& title, int bodyPointSize,
                  const std::function<void(Report&)>& body)
 {
     ReportHandle report;
@@ -27,7 +27,7 @@ void PrintReport(core::Popups& popups, const QDate& date, const QString& title, 
         return;
     }
     Report& r = *report;
-    Report_SetDate(r, date);
+    Report_SetDate(r, now.date());
     Report_SetReportAttribute(r, FooterPosition::Left, QStringLiteral("<shortdate>"));
     Report_SetReportAttribute(r, FooterPosition::Right, QStringLiteral("<pagenofm>"));
 
@@ -43,9 +43,11 @@ void PrintReport(core::Popups& popups, const QDate& date, const QString& title, 
     Report_SetTextAttribute(r, TextAttribute::FontSize, bodyPointSize);
     body(r);
 
-    // A cancelled selection prints nothing and says nothing.
+    // A cancelled selection prints nothing and says nothing. The document is named by what it
+    // holds and when ("Monitoring Data 2026-03-05 1430"), which a PDF file takes as its name.
     core::PrinterChoice printer;
-    if (popups.SelectPrinter(printer) > 0 && !printer.isEmpty()) {
+    const QString documentName = title + now.toString(QStringLiteral(" yyyy-MM-dd HHmm"));
+    if (popups.SelectPrinter(documentName, printer) > 0 && !printer.isEmpty()) {
         const int result = Report_Print(r, printer);
         popups.MessagePopup(QStringLiteral("Info!"),
                             QLatin1String(result == 0 ? kPrintSuccessful : kPrintError));
@@ -93,13 +95,12 @@ void Printing::PrintConfFile()
         return;
     }
     m_configurationFile = path;
-    PrintReport(m_popups, m_now().date(), QStringLiteral("Configuration Data"), kConfBodyPointSize,
-                [&](Report& r) {
-                    Report_AppendLine(r, QStringLiteral("Configuration Data of the file:"));
-                    Report_AppendLine(r, path);
-                    Report_NewLine(r);
-                    Report_AppendFile(r, path);
-                });
+    PrintReport(m_popups, m_now(), QStringLiteral("Configuration Data"), kConfBodyPointSize, [&](Report& r) {
+        Report_AppendLine(r, QStringLiteral("Configuration Data of the file:"));
+        Report_AppendLine(r, path);
+        Report_NewLine(r);
+        Report_AppendFile(r, path);
+    });
 }
 
 void Printing::PrintData(const LastRecording& last)
@@ -120,30 +121,29 @@ void Printing::PrintData(const LastRecording& last)
                 Report_AppendLine(r, last.dataFiles[size_t(i)]);
     };
 
-    PrintReport(m_popups, m_now().date(), QStringLiteral("Monitoring Data"), kDataBodyPointSize,
-                [&](Report& r) {
-                    for (int i = 0; i < config::kParameters; ++i) {
-                        const config::ProductParameter& p = m_model.parameters[size_t(i)];
-                        if (p.enableParameter == 0)
-                            continue;
-                        QString line = QStringLiteral("Parameter %1:\t").arg(i + 1);
-                        // Parameters 6 to 10 are questions put at each start: the question with the answer.
-                        if (i >= 5)
-                            line += p.parameter + QStringLiteral(" = ");
-                        Report_AppendLine(r, line + last.parameterValues[size_t(i)]);
-                    }
-                    Report_NewLine(r);
-                    Report_NewLine(r);
+    PrintReport(m_popups, m_now(), QStringLiteral("Monitoring Data"), kDataBodyPointSize, [&](Report& r) {
+        for (int i = 0; i < config::kParameters; ++i) {
+            const config::ProductParameter& p = m_model.parameters[size_t(i)];
+            if (p.enableParameter == 0)
+                continue;
+            QString line = QStringLiteral("Parameter %1:\t").arg(i + 1);
+            // Parameters 6 to 10 are questions put at each start: the question with the answer.
+            if (i >= 5)
+                line += p.parameter + QStringLiteral(" = ");
+            Report_AppendLine(r, line + last.parameterValues[size_t(i)]);
+        }
+        Report_NewLine(r);
+        Report_NewLine(r);
 
-                    const bool page1 = AnyEnabled(last, m_first.firstIndex(), SensorPage::kBlocks);
-                    if (page1)
-                        appendPage(r, 1, m_first);
-                    if (AnyEnabled(last, m_second.firstIndex(), SensorPage::kBlocks)) {
-                        if (page1)
-                            Report_NewPage(r);
-                        appendPage(r, 2, m_second);
-                    }
-                });
+        const bool page1 = AnyEnabled(last, m_first.firstIndex(), SensorPage::kBlocks);
+        if (page1)
+            appendPage(r, 1, m_first);
+        if (AnyEnabled(last, m_second.firstIndex(), SensorPage::kBlocks)) {
+            if (page1)
+                Report_NewPage(r);
+            appendPage(r, 2, m_second);
+        }
+    });
 }
 
 } // namespace ui

@@ -1,6 +1,7 @@
 #include "ui/QtPopups.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -89,9 +90,13 @@ int QtPopups::DirSelectPopup(const QString& startDirectory, const QString& title
     return 1;
 }
 
-int QtPopups::SelectPrinter(PrinterChoice& choice)
+int QtPopups::SelectPrinter(const QString& documentName, PrinterChoice& choice)
 {
     QPrinter printer;
+    printer.setDocName(documentName);
+    // Where no printer is installed the dialog offers only printing to a PDF file: offer one whose
+    // name says what it holds, in the home folder. Choosing a printer drops it.
+    printer.setOutputFileName(QDir::home().filePath(documentName + QStringLiteral(".pdf")));
     QPrintDialog dialog(&printer, Parent());
     if (dialog.exec() != QDialog::Accepted)
         return 0;

@@ -16,7 +16,7 @@ public:
     int PromptPopup(const QString& title, const QString& message, QString& answer, int maxBytes) override;
     int FileSelectPopup(const FileSelectRequest& request, QString& path) override;
     int DirSelectPopup(const QString& startDirectory, const QString& title, QString& path) override;
-    int SelectPrinter(PrinterChoice& choice) override;
+    int SelectPrinter(const QString& documentName, PrinterChoice& choice) override;
 };
 
 } // namespace ui

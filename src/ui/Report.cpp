@@ -16,6 +16,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QTextObjectInterface>
 #include <QWidget>
 #include <vector>
@@ -238,6 +239,34 @@ void FitImages(QTextDocument& doc, const QSizeF& body, double deviceDpi)
     }
 }
 
+// Paints the lines of page p, each line on the one page that holds its middle. The layout's own
+// draw() paints every paragraph that reaches into the page, clipped: the line the pagination moved
+// on to the next sheet would be invisible on paper, yet sit in this sheet's PDF text layer too
+// (found by search and copy).
+void PaintPage(QPainter& painter, QTextDocument& doc, int page, const QSizeF& body)
+{
+    const double top = page * body.height();
+    const double bottom = top + body.height();
+    QAbstractTextDocumentLayout* layout = doc.documentLayout();
+    painter.save();
+    painter.translate(0, -top);
+    painter.setClipRect(QRectF(0, top, body.width(), body.height()));
+    painter.setPen(Qt::black);
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        const QRectF area = layout->blockBoundingRect(block);
+        if (area.bottom() < top || area.top() >= bottom)
+            continue;
+        const QTextLayout* lines = block.layout();
+        for (int i = 0; i < lines->lineCount(); ++i) {
+            const QTextLine line = lines->lineAt(i);
+            const double middle = area.top() + line.y() + line.height() / 2.0;
+            if (middle >= top && middle < bottom)
+                line.draw(&painter, area.topLeft());
+        }
+    }
+    painter.restore();
+}
+
 bool PreparePrinter(QPrinter& printer, const core::PrinterChoice& choice)
 {
     if (!choice.pdfFile.isEmpty()) {
@@ -293,14 +322,7 @@ int Report_Print(Report& report, const core::PrinterChoice& choice)
             painter.end();
             return -3;
         }
-        painter.save();
-        painter.translate(0, -p * body.height());
-        QAbstractTextDocumentLayout::PaintContext context;
-        context.clip = QRectF(0, p * body.height(), body.width(), body.height());
-        context.palette.setColor(QPalette::Text, Qt::black);
-        painter.setClipRect(context.clip);
-        doc.documentLayout()->draw(&painter, context);
-        painter.restore();
+        PaintPage(painter, doc, p, body);
 
         painter.setFont(footerFont);
         painter.setPen(Qt::black);

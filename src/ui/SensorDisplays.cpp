@@ -1,11 +1,11 @@
 #include "ui/SensorDisplays.h"
 
 #include "core/Popups.h"
+#include "ui/ExactDoubleSpinBox.h"
 #include "ui/MainPanel.h"
 #include "ui/SensorPage.h"
 #include "ui/StripChart.h"
 
-#include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -88,8 +88,10 @@ void SensorDisplays::wire(int index)
     b.status->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(b.status, &QWidget::customContextMenuRequested, this,
             [this] { m_popups.MessagePopup(QStringLiteral("INFO!"), QLatin1String(kStatusHelp)); });
-    connect(b.setValue, &QDoubleSpinBox::editingFinished, this, [this, index] { onSetValueEdited(index); });
-    connect(b.tolerance, &QDoubleSpinBox::editingFinished, this, [this, index] { onToleranceEdited(index); });
+    connect(b.setValue, &ExactDoubleSpinBox::editingFinished, this,
+            [this, index] { onSetValueEdited(index); });
+    connect(b.tolerance, &ExactDoubleSpinBox::editingFinished, this,
+            [this, index] { onToleranceEdited(index); });
 }
 
 // ---- Readings
@@ -163,7 +165,7 @@ void SensorDisplays::plotChart(Sensor& s)
     s.block->chart->setTraces(m_traceGf, m_traceUpper, m_traceLower);
 }
 
-void SensorDisplays::clearChart(Sensor& s)
+void SensorDisplays::emptyChart(Sensor& s)
 {
     // A reading not shown yet is shown first, as if it had been shown when it came.
     if (s.pending)
@@ -173,16 +175,21 @@ void SensorDisplays::clearChart(Sensor& s)
     plotChart(s);
 }
 
+void SensorDisplays::clearChart(int index)
+{
+    emptyChart(m_sensors.at(size_t(index)));
+}
+
 void SensorDisplays::clearCharts()
 {
     for (Sensor& s : m_sensors)
-        clearChart(s);
+        emptyChart(s);
 }
 
 void SensorDisplays::reset(int index)
 {
     Sensor& s = m_sensors.at(size_t(index));
-    clearChart(s);
+    emptyChart(s);
     SensorBlock& b = *s.block;
     SetText(b.gf, FormatGf(0.0));
     SetText(b.pp, FormatGf(0.0));

@@ -60,8 +60,9 @@ public:
 
     // A reading and its evaluation, written at the next refresh.
     void showReading(int index, const comm::SensorReading& reading, const recording::Evaluation& evaluation);
-    // Start of a recording: every chart is plotted empty; values and colours stay as they are. A
-    // reading not shown yet is shown first.
+    // A sensor's evaluation history was cleared (start of a recording): its chart is plotted
+    // empty; values and colours stay as they are. A reading not shown yet is shown first.
+    void clearChart(int index);
     void clearCharts();
     // The reset button: the chart is plotted empty; GF, PP, mean, standard deviation and percentage
     // show 0.0, the GF, mean and main window GF backgrounds turn green and the plot area light grey.
@@ -127,7 +128,7 @@ private:
     void scheduleRefresh();
     void show(Sensor& s);
     void plotChart(Sensor& s);
-    void clearChart(Sensor& s);
+    void emptyChart(Sensor& s);
 
     core::Popups& m_popups;
     std::array<Sensor, kSensors> m_sensors;

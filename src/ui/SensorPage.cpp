@@ -1,9 +1,9 @@
 #include "ui/SensorPage.h"
 
+#include "ui/ExactDoubleSpinBox.h"
 #include "ui/Forms.h"
 #include "ui/StripChart.h"
 
-#include <QDoubleSpinBox>
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
@@ -28,8 +28,8 @@ SensorBlock FindBlock(QFrame* frame)
     b.name = Find<QLineEdit>(frame, QStringLiteral("nameSens"));
     b.noData = Find<QLineEdit>(frame, QStringLiteral("noDataSens"));
     b.reset = Find<QPushButton>(frame, QStringLiteral("resetSens"));
-    b.setValue = Find<QDoubleSpinBox>(frame, QStringLiteral("setValueSens"));
-    b.tolerance = Find<QDoubleSpinBox>(frame, QStringLiteral("tolSens"));
+    b.setValue = Find<ExactDoubleSpinBox>(frame, QStringLiteral("setValueSens"));
+    b.tolerance = Find<ExactDoubleSpinBox>(frame, QStringLiteral("tolSens"));
     b.gf = Find<QLineEdit>(frame, QStringLiteral("gfSens"));
     b.pp = Find<QLineEdit>(frame, QStringLiteral("ppSens"));
     b.mean = Find<QLineEdit>(frame, QStringLiteral("meanSens"));

@@ -5,7 +5,6 @@
 #include <QObject>
 #include <array>
 
-class QDoubleSpinBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -14,6 +13,7 @@ class QWidget;
 
 namespace ui {
 
+class ExactDoubleSpinBox;
 class StripChart;
 
 // One sensor's group of elements on its page.
@@ -23,8 +23,8 @@ struct SensorBlock {
     QLineEdit* name = nullptr;
     QLineEdit* noData = nullptr;
     QPushButton* reset = nullptr;
-    QDoubleSpinBox* setValue = nullptr;
-    QDoubleSpinBox* tolerance = nullptr;
+    ExactDoubleSpinBox* setValue = nullptr;
+    ExactDoubleSpinBox* tolerance = nullptr;
     QLineEdit* gf = nullptr;
     QLineEdit* pp = nullptr;
     QLineEdit* mean = nullptr;

@@ -4,11 +4,11 @@
 #include "core/Popups.h"
 #include "core/ProductParameterRules.h"
 #include "ui/Dialog.h"
+#include "ui/ExactDoubleSpinBox.h"
 #include "ui/Forms.h"
 #include "ui/SensorDisplays.h"
 
 #include <QCheckBox>
-#include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -18,7 +18,7 @@ namespace ui {
 
 namespace {
 
-void SetValueQuietly(QDoubleSpinBox* box, double value)
+void SetValueQuietly(ExactDoubleSpinBox* box, double value)
 {
     const QSignalBlocker block(box);
     box->setValue(value);
@@ -65,9 +65,9 @@ SensorSettingsRow FindRow(const QWidget* row)
     r.enable = Find<QCheckBox>(row, QStringLiteral("cfgEnableSens"));
     r.name = Find<QLineEdit>(row, QStringLiteral("cfgNameSens"));
     r.fixedSetValue = Find<QCheckBox>(row, QStringLiteral("cfgFixSetValueSens"));
-    r.setValue = Find<QDoubleSpinBox>(row, QStringLiteral("cfgSetValueSens"));
+    r.setValue = Find<ExactDoubleSpinBox>(row, QStringLiteral("cfgSetValueSens"));
     r.fixedTolerance = Find<QCheckBox>(row, QStringLiteral("cfgFixTolSens"));
-    r.tolerance = Find<QDoubleSpinBox>(row, QStringLiteral("cfgTolSens"));
+    r.tolerance = Find<ExactDoubleSpinBox>(row, QStringLiteral("cfgTolSens"));
     r.resetEnable = Find<QCheckBox>(row, QStringLiteral("cfgEnaResetSens"));
     r.protocol = Find<QLineEdit>(row, QStringLiteral("cfgProtocolSens"));
     r.comPort = Find<QLineEdit>(row, QStringLiteral("cfgComPortSens"));
@@ -136,8 +136,10 @@ void SensorSettingsDialog::wire(int index)
     connect(r.fixedSetValue, &QCheckBox::toggled, this, [this, index] { onFixedSetValueToggled(index); });
     connect(r.fixedTolerance, &QCheckBox::toggled, this, [this, index] { onFixedToleranceToggled(index); });
     connect(r.resetEnable, &QCheckBox::toggled, this, [this, index] { onResetEnableToggled(index); });
-    connect(r.setValue, &QDoubleSpinBox::editingFinished, this, [this, index] { onSetValueEdited(index); });
-    connect(r.tolerance, &QDoubleSpinBox::editingFinished, this, [this, index] { onToleranceEdited(index); });
+    connect(r.setValue, &ExactDoubleSpinBox::editingFinished, this,
+            [this, index] { onSetValueEdited(index); });
+    connect(r.tolerance, &ExactDoubleSpinBox::editingFinished, this,
+            [this, index] { onToleranceEdited(index); });
     connect(r.connection, &QPushButton::clicked, this, [this, index] { emit connectionRequested(index); });
 }
 

@@ -13,7 +13,6 @@
 #include <array>
 
 class QCheckBox;
-class QDoubleSpinBox;
 class QLineEdit;
 class QPushButton;
 class QWidget;
@@ -28,15 +27,16 @@ class Popups;
 
 namespace ui {
 
+class ExactDoubleSpinBox;
 class SensorDisplays;
 
 struct SensorSettingsRow {
     QCheckBox* enable = nullptr;
     QLineEdit* name = nullptr;
     QCheckBox* fixedSetValue = nullptr;
-    QDoubleSpinBox* setValue = nullptr;
+    ExactDoubleSpinBox* setValue = nullptr;
     QCheckBox* fixedTolerance = nullptr;
-    QDoubleSpinBox* tolerance = nullptr;
+    ExactDoubleSpinBox* tolerance = nullptr;
     QCheckBox* resetEnable = nullptr;
     QLineEdit* protocol = nullptr;
     QLineEdit* comPort = nullptr;

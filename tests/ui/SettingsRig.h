@@ -1,5 +1,5 @@
-// The settings panels as the program builds them, without the rest of the program: the main
-// window and the sensor pages with their displays, the five settings dialogs and their cross
+// The panels as the program builds them (ui::StationPanels), without the rest of the program: the
+// main window and the sensor pages with their displays, the five settings dialogs and their cross
 // rules, the File menu, over one settings model, with scripted popups and a temporary program directory.
 #pragma once
 
@@ -16,6 +16,7 @@
 #include "ui/SensorPage.h"
 #include "ui/SensorSettingsDialog.h"
 #include "ui/SettingsPanels.h"
+#include "ui/StationPanels.h"
 
 #include <QDir>
 #include <QMainWindow>
@@ -23,9 +24,7 @@
 #include <functional>
 #include <memory>
 
-namespace io {
-class SerialPortMap;
-}
+#include "io/SerialPortMap.h"
 
 // Scripted popups that also run a check just before each message box, while the panel that shows
 // it is in the state it shows it in.
@@ -43,23 +42,22 @@ struct SettingsRig {
     QTemporaryDir dir;
     WatchedPopups popups;
     config::ConfigModel model;
-    // Declared before the window, so that they go after it.
-    std::unique_ptr<ui::SensorDisplays> displays;
-    std::unique_ptr<ui::SettingsPanels> panels;
-    // The File menu, its loads shown on the panels.
-    std::unique_ptr<ui::ConfigurationFiles> files;
     // The station's serial port map ("SerialPorts.ini" in the program directory), which names the
     // device behind each COM port in the connection dialog.
     std::unique_ptr<io::SerialPortMap> serialPorts;
-    std::unique_ptr<QMainWindow> window; // owns every panel below
+    std::unique_ptr<ui::StationPanels> all;
+    // The panels of `all`.
     ui::MainPanel* main = nullptr;
     ui::SensorPage* first = nullptr;
     ui::SensorPage* second = nullptr;
+    ui::SensorDisplays* displays = nullptr;
     ui::SensorSettingsDialog* sensors = nullptr;
     ui::ProductParametersDialog* parameters = nullptr;
     ui::OutputFileDialog* output = nullptr;
     ui::RecordModeDialog* record = nullptr;
     ui::ConnectionDialog* connection = nullptr;
+    ui::SettingsPanels* panels = nullptr;
+    ui::ConfigurationFiles* files = nullptr;
 
     SettingsRig();
     ~SettingsRig();

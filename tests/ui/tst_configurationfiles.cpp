@@ -4,6 +4,7 @@
 #include "SettingsRig.h"
 #include "core/ConfigFile.h"
 #include "support/DialogDriver.h"
+#include "ui/ExactDoubleSpinBox.h"
 #include "ui/QtPopups.h"
 
 #include <QCheckBox>
@@ -176,8 +177,7 @@ void TestConfigurationFiles::saveAsStartupFile()
     SettingsRig next;
     QVERIFY(QFile::copy(path, next.Path(QStringLiteral("StartupFile.cfg"))));
     QVERIFY(next.Start(false));
-    next.files->LoadStartupFile();
-    next.Init();
+    next.all->InitAll();
     QCOMPARE(next.model.sensors[0].enableSensor, 1);
     QVERIFY(!next.Block(0).gf->isHidden());
     QVERIFY(next.popups.shown().isEmpty());
@@ -330,8 +330,7 @@ void TestConfigurationFiles::nameTypedIntoTheLoadDialog()
     QVERIFY(r.Start());
     ui::QtPopups dialogs;
     ui::ConfigurationFiles files(r.model, dialogs, r.dir.path());
-    connect(&files, &ui::ConfigurationFiles::loaded, r.panels.get(),
-            &ui::SettingsPanels::InitConfigurationPanel);
+    connect(&files, &ui::ConfigurationFiles::loaded, r.panels, &ui::SettingsPanels::InitConfigurationPanel);
     Edit(r.model);
     if (exists)
         QCOMPARE(config::SaveConfigurationFile(r.model, r.Path(loaded)), 0);

@@ -1,10 +1,13 @@
-// The connection dialog: opening for a sensor, the protocol switch, a trial as the dialog shows it
-// (the identification exchange itself belongs to the station), Accept for the sensor named in the
-// title, the help texts, and the address history behind the address field.
+// The connection dialog: opening for a sensor, the protocol switch, a trial against the sensor
+// simulator over TCP and over a pseudo-terminal, Accept for the sensor named in the title, the help
+// texts, and the address history behind the address field.
 #include "Drive.h"
 #include "SettingsRig.h"
 #include "core/IpHistoryFile.h"
-#include "io/SerialPortMap.h"
+#include "core/LinkSettings.h"
+#include "io/SensorLink.h"
+#include "sensor-sim/SensorSimulator.h"
+#include "ui/ConnectionTrial.h"
 
 #include <QFile>
 #include <QPushButton>
@@ -57,6 +60,8 @@ private slots:
     void comPortsShowTheirDevices();
     void trial_data();
     void trial();
+    void serialTrialExplainsAPortThatDoesNotOpen();
+    void statusShowsWhatTheStationSays();
     void acceptTouchesOnlyTheTitledSensor_data();
     void acceptTouchesOnlyTheTitledSensor();
     void acceptWithUnknownTitleAssignsNothing();
@@ -158,60 +163,83 @@ void TestConnectionPanel::comPortsShowTheirDevices()
 void TestConnectionPanel::trial_data()
 {
     QTest::addColumn<bool>("tcp");
-    QTest::addColumn<QString>("portText");
-    QTest::addColumn<bool>("answered");
-    QTest::newRow("tcp") << true << "4001" << true;
-    QTest::newRow("tcp, port text with blanks, sign and tail, as typed") << true << "  +4001x" << true;
-    QTest::newRow("tcp, no answer") << true << "4001" << false;
-    QTest::newRow("tcp, port out of range") << true << "70000" << false;
-    QTest::newRow("serial") << false << "" << true;
-    QTest::newRow("serial, no answer") << false << "" << false;
+    QTest::addColumn<bool>("silent");
+    QTest::addColumn<QString>("portText"); // TCP: %1 is the simulator's port
+    QTest::addColumn<QString>("status");
+    const QString id = QStringLiteral("GAUGE 12 V3.0");
+    QTest::newRow("tcp") << true << false << "%1" << id;
+    QTest::newRow("tcp, port text with blanks, sign and tail") << true << false << "  +%1x" << id;
+    QTest::newRow("tcp, silent") << true << true << "%1"
+                                 << "TIMEOUT";
+    QTest::newRow("tcp, port out of range") << true << false << "70000"
+                                            << "TIMEOUT";
+    QTest::newRow("pty") << false << false << "" << id;
+    QTest::newRow("pty, silent") << false << true << ""
+                                 << "TIMEOUT";
 }
 
-// The dialog's part of a trial: the setting as entered goes out, Try is dimmed and the status says
-// "TRY" until the outcome comes back, then the identification text or "TIMEOUT" shows.
+// A trial against the sensor simulator over TCP and over a pseudo-terminal: the setting as entered
+// goes out, Try is dimmed and the status says "TRY" while the exchange runs (the window stays
+// live), then the identification text or "TIMEOUT" shows. The trial's TCP connection is closed
+// again; no sensor setting changes.
 void TestConnectionPanel::trial()
 {
     QFETCH(bool, tcp);
+    QFETCH(bool, silent);
     QFETCH(QString, portText);
-    QFETCH(bool, answered);
+    QFETCH(QString, status);
+    sim::SensorSimulator sensors;
+    sim::SensorConfig sensor;
+    sensor.link = tcp ? sim::Link::Tcp : sim::Link::Pty;
+    sensor.id = QStringLiteral("GAUGE 12 V3.0");
+    sensor.fault = silent ? sim::Fault::Silent : sim::Fault::None;
+    sensor.com = 4;
+    QVERIFY2(sensors.start({sensor}), qPrintable(sensors.errorString()));
     SettingsRig r;
+    QVERIFY(sensors.writePortsFile(r.Path(QStringLiteral("SerialPorts.ini"))));
     QVERIFY(r.Start());
     const config::ConfigModel before = r.model;
     const ui::ConnectionControls& c = r.connection->controls();
 
     OpenFor(r, 2);
+    const QString typedPort =
+        portText.contains(QLatin1String("%1")) ? portText.arg(sensors.tcpPort(0)) : portText;
     if (tcp) {
         Choose(c.protocol, 1);
         Type(c.address->lineEdit(), QStringLiteral("127.0.0.1"));
-        Type(c.portNumber, portText);
+        Type(c.portNumber, typedPort);
     } else {
         ChoosePort(r, 4);
-        Choose(c.baudRate, 3);
+        Choose(c.baudRate, 1);
     }
 
     QSignalSpy tries(r.connection, &ui::ConnectionDialog::tryRequested);
+    QSignalSpy tcpTrials(&r.all->trial(), &ui::ConnectionTrial::tcpTrialStarting);
     c.tryButton->click();
     QCOMPARE(tries.count(), 1);
     const auto asked = tries.at(0).at(0).value<ui::ConnectionSetting>();
     QCOMPARE(asked.protocol, int16_t(tcp ? 1 : 0));
     if (tcp) {
         QCOMPARE(asked.address, QStringLiteral("127.0.0.1"));
-        QCOMPARE(asked.portNumber, portText);
+        QCOMPARE(asked.portNumber, typedPort);
     } else {
         QCOMPARE(asked.comPort, uint16_t(4));
-        QCOMPARE(asked.baudRate, int16_t(3));
+        QCOMPARE(asked.baudRate, int16_t(1));
     }
+    QCOMPARE(tcpTrials.count(), tcp ? 1 : 0);
+    // While the trial waits, the Try button is dimmed and the status says "TRY".
+    QVERIFY(r.all->trial().running());
     QVERIFY(!c.tryButton->isEnabled());
     QCOMPARE(c.status->text(), QStringLiteral("TRY"));
-    // A link that did not open says why in the tool tip; one that opened clears it.
-    r.connection->setStatusToolTip(answered ? QString() : QStringLiteral("COM4: no such device"));
-
-    r.connection->showTrialOutcome(answered ? std::optional<QString>(QStringLiteral("GAUGE 12 V3.0"))
-                                            : std::nullopt);
-    QCOMPARE(c.status->text(), answered ? QStringLiteral("GAUGE 12 V3.0") : QStringLiteral("TIMEOUT"));
-    QCOMPARE(c.status->toolTip(), answered ? QString() : QStringLiteral("COM4: no such device"));
-    QVERIFY(c.tryButton->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(c.tryButton->isEnabled(), 10000);
+    QCOMPARE(c.status->text(), status);
+    QVERIFY(!r.all->trial().running());
+    // The trial's conversation is closed again; a serial port stays open.
+    QVERIFY(r.all->trial().link());
+    QCOMPARE(r.all->trial().link()->isOpen(), !tcp);
+    // The port the trial reached is the one the text names by the port rule.
+    if (tcp && status != QLatin1String("TIMEOUT"))
+        QCOMPARE(core::TcpPortOfText(asked.portNumber), int(sensors.tcpPort(0)));
     // A trial changes no sensor setting.
     for (int i = 0; i < 8; ++i) {
         QCOMPARE(r.model.sensors[size_t(i)].comProtocol, before.sensors[size_t(i)].comProtocol);
@@ -220,6 +248,52 @@ void TestConnectionPanel::trial()
         QCOMPARE(r.model.sensors[size_t(i)].portNumber, before.sensors[size_t(i)].portNumber);
     }
     QVERIFY(r.connection->dialog()->isVisible());
+}
+
+// A serial port that does not open says why in the status field's tool tip, behind "TIMEOUT"; a
+// port that opens clears it.
+void TestConnectionPanel::serialTrialExplainsAPortThatDoesNotOpen()
+{
+    sim::SensorSimulator sensors;
+    sim::SensorConfig sensor;
+    sensor.link = sim::Link::Pty;
+    sensor.com = 2;
+    QVERIFY2(sensors.start({sensor}), qPrintable(sensors.errorString()));
+    SettingsRig r;
+    {
+        QFile ports(r.Path(QStringLiteral("SerialPorts.ini")));
+        QVERIFY(ports.open(QIODevice::WriteOnly));
+        ports.write(QStringLiteral("[Serial Ports]\r\nCOM2 = %1\r\nCOM9 = %2\r\n")
+                        .arg(sensors.ptyPath(0), r.Path(QStringLiteral("no-such-tty")))
+                        .toUtf8());
+    }
+    QVERIFY(r.Start());
+    const ui::ConnectionControls& c = r.connection->controls();
+    OpenFor(r, 0);
+    ChoosePort(r, 9);
+    c.tryButton->click();
+    QTRY_VERIFY_WITH_TIMEOUT(c.tryButton->isEnabled(), 10000);
+    QCOMPARE(c.status->text(), QStringLiteral("TIMEOUT"));
+    QVERIFY(!c.status->toolTip().isEmpty());
+    QVERIFY2(c.status->toolTip().contains(QStringLiteral("COM9")) ||
+                 c.status->toolTip().contains(QStringLiteral("no-such-tty")),
+             qPrintable(c.status->toolTip()));
+
+    ChoosePort(r, 2);
+    c.tryButton->click();
+    QTRY_VERIFY_WITH_TIMEOUT(c.tryButton->isEnabled(), 10000);
+    QCOMPARE(c.status->text(), QStringLiteral("SIM SENSOR 1"));
+    QVERIFY(c.status->toolTip().isEmpty());
+}
+
+// While the station connects its sensors it shows each outcome here, as the dialog always has.
+void TestConnectionPanel::statusShowsWhatTheStationSays()
+{
+    SettingsRig r;
+    QVERIFY(r.Start());
+    r.connection->setStatus(QStringLiteral("TIMEOUT"));
+    QCOMPARE(r.connection->controls().status->text(), QStringLiteral("TIMEOUT"));
+    QVERIFY(r.connection->controls().tryButton->isEnabled());
 }
 
 void TestConnectionPanel::acceptTouchesOnlyTheTitledSensor_data()

@@ -4,6 +4,7 @@
 // properties whose Qt defaults would break the code (ranges, autoDefault, echo mode, insert
 // policy...). The page layout leaves the menu bar and the main window's own displays free.
 #include "SettingsRig.h"
+#include "ui/ExactDoubleSpinBox.h"
 #include "ui/PasswordDialogs.h"
 #include "ui/StripChart.h"
 
@@ -27,6 +28,7 @@
 #include <QSet>
 #include <QSpinBox>
 #include <QtTest>
+#include <cfloat>
 
 namespace {
 
@@ -70,8 +72,8 @@ const Family kFamilies[] = {
     {kMain, "mainNoDataSens", "QLineEdit", Edit::Display, "Main sensor %1 no data", 8},
 
     {kSensorPage, "nameSens",      "QLineEdit",      Edit::Display, "Sensor %1 name",               8},
-    {kSensorPage, "setValueSens",  "QDoubleSpinBox", Edit::Input,   "Sensor %1 set value",          8},
-    {kSensorPage, "tolSens",       "QDoubleSpinBox", Edit::Input,   "Sensor %1 tolerance",          8},
+    {kSensorPage, "setValueSens",  "ui::ExactDoubleSpinBox", Edit::Input,  "Sensor %1 set value",          8},
+    {kSensorPage, "tolSens",       "ui::ExactDoubleSpinBox", Edit::Input,  "Sensor %1 tolerance",          8},
     {kSensorPage, "gfSens",        "QLineEdit",      Edit::Display, "Sensor %1 GF",                 8},
     {kSensorPage, "ppSens",        "QLineEdit",      Edit::Display, "Sensor %1 PP",                 8},
     {kSensorPage, "meanSens",      "QLineEdit",      Edit::Display, "Sensor %1 mean",               8},
@@ -90,8 +92,8 @@ const Family kFamilies[] = {
     {kSettings, "cfgFixSetValueSens", "QCheckBox",      Edit::None,    "Settings sensor %1 fixed set value", 8},
     {kSettings, "cfgFixTolSens",      "QCheckBox",      Edit::None,    "Settings sensor %1 fixed tolerance", 8},
     {kSettings, "cfgEnaResetSens",    "QCheckBox",      Edit::None,    "Settings sensor %1 reset enable",    8},
-    {kSettings, "cfgSetValueSens",    "QDoubleSpinBox", Edit::Input,   "Settings sensor %1 set value",       8},
-    {kSettings, "cfgTolSens",         "QDoubleSpinBox", Edit::Input,   "Settings sensor %1 tolerance",       8},
+    {kSettings, "cfgSetValueSens",    "ui::ExactDoubleSpinBox", Edit::Input,   "Settings sensor %1 set value",       8},
+    {kSettings, "cfgTolSens",         "ui::ExactDoubleSpinBox", Edit::Input,   "Settings sensor %1 tolerance",       8},
     {kSettings, "cfgProtocolSens",    "QLineEdit",      Edit::Display, "Settings sensor %1 protocol",        8},
     {kSettings, "cfgComPortSens",     "QLineEdit",      Edit::Display, "Settings sensor %1 COM port",        8},
     {kSettings, "cfgBaudRateSens",    "QLineEdit",      Edit::Display, "Settings sensor %1 baud rate",       8},
@@ -286,6 +288,8 @@ private slots:
     void labelsArePlainText();
 
     void spinBoxRanges();
+    void exactValues_data();
+    void exactValues();
     void buttonsAreNeverDefault();
     void lineEditsKeepEveryText();
     void passwordFields();
@@ -306,7 +310,6 @@ private:
     QMainWindow* main() const { return m_rig.main->window(); }
 
     SettingsRig m_rig;
-    std::unique_ptr<ui::MenuBar> m_menus;
     ui::PasswordDialogs* m_password = nullptr;
     QHash<QString, QWidget*> m_panels;
 };
@@ -314,8 +317,7 @@ private:
 void TestPanelForms::initTestCase()
 {
     QVERIFY(m_rig.Start(false));
-    m_password = ui::PasswordDialogs::load(main(), m_rig.dir.path(), m_rig.main->menus(), m_rig.popups);
-    QVERIFY(m_password);
+    m_password = &m_rig.all->password();
     const QList<QWidget*> all{main(),
                               m_rig.first->widget(),
                               m_rig.second->widget(),
@@ -443,8 +445,9 @@ void TestPanelForms::accessibleNames_data()
         QTest::newRow(p.name) << QString::fromLatin1(p.name);
 }
 
-// Every control carries an accessible name; one that belongs to a sensor names that sensor, and
-// no per-sensor form leaves its "%1" behind.
+// Every control carries an accessible name, and assistive tools get that name (not a selector's
+// current text); one that belongs to a sensor names that sensor, and no per-sensor form leaves its
+// "%1" behind.
 void TestPanelForms::accessibleNames()
 {
     QFETCH(QString, panelName);
@@ -453,9 +456,12 @@ void TestPanelForms::accessibleNames()
         QStringLiteral("^(Main sensor|Sensor|Settings sensor) (\\d) "));
     const QList<QWidget*> controls = Controls(panel(panelName));
     QVERIFY(!controls.isEmpty());
-    for (const QWidget* w : controls) {
+    for (QWidget* w : controls) {
         const QString what = panelName + QLatin1Char('/') + w->objectName();
         QVERIFY2(!w->accessibleName().trimmed().isEmpty(), qPrintable(what));
+        const QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(w);
+        QVERIFY2(accessible, qPrintable(what));
+        QCOMPARE(accessible->text(QAccessible::Name), w->accessibleName());
         QVERIFY2(!w->accessibleName().contains(QLatin1String("%1")), qPrintable(what));
         if (auto* button = qobject_cast<const QAbstractButton*>(w))
             QVERIFY2(!button->text().contains(QLatin1String("%1")), qPrintable(what));
@@ -470,16 +476,32 @@ void TestPanelForms::accessibleNames()
         QVERIFY2(!label->text().contains(QLatin1String("%1")), qPrintable(label->text()));
 }
 
-// What a screen reader announces for a selector is its caption, not the item it shows.
+// Assistive tools get each selector's caption as its name whatever it shows, and what it shows as
+// its value.
 void TestPanelForms::comboBoxesAreNamedByTheirCaption()
 {
     int boxes = 0;
     for (const QWidget* p : std::as_const(m_panels))
         for (QComboBox* box : Own<QComboBox>(p)) {
             ++boxes;
-            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(box);
+            const int count = box->count();
+            if (!box->isEditable() && count == 0)
+                box->addItem(QStringLiteral("COM7"));
+            box->setCurrentIndex(box->count() - 1);
+            if (box->isEditable())
+                box->setEditText(QStringLiteral("10.0.0.7"));
+            const QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(box);
             QVERIFY(accessible);
+            const QString shown = box->isEditable() ? box->lineEdit()->text() : box->currentText();
+            QVERIFY2(!shown.isEmpty(), qPrintable(box->objectName()));
             QCOMPARE(accessible->text(QAccessible::Name), box->accessibleName());
+            QCOMPARE(accessible->text(QAccessible::Value), shown);
+            // As the forms have them.
+            if (box->isEditable())
+                box->clearEditText();
+            while (box->count() > count)
+                box->removeItem(box->count() - 1);
+            box->setCurrentIndex(count > 0 ? 0 : -1);
         }
     QCOMPARE(boxes, 5); // record mode, protocol, COM port, baud rate, address
 }
@@ -496,19 +518,25 @@ void TestPanelForms::labelsArePlainText()
 }
 
 // Qt's spin box defaults (0..99.99, keyboard tracking) would clamp the settings and commit
-// half-typed values.
+// half-typed values: the set value and tolerance fields hold any finite number exactly.
 void TestPanelForms::spinBoxRanges()
 {
-    int doubles = 0;
+    int numbers = 0;
     for (const QWidget* p : std::as_const(m_panels))
-        for (const QDoubleSpinBox* spin : Own<QDoubleSpinBox>(p)) {
-            ++doubles;
-            QCOMPARE(spin->minimum(), -1000000.0);
-            QCOMPARE(spin->maximum(), 1000000.0);
-            QCOMPARE(spin->decimals(), 3);
-            QVERIFY(!spin->keyboardTracking());
+        for (QDoubleSpinBox* spin : Own<QDoubleSpinBox>(p)) {
+            ++numbers;
+            auto* field = qobject_cast<ui::ExactDoubleSpinBox*>(spin);
+            QVERIFY2(field, qPrintable(spin->objectName()));
+            QCOMPARE(field->minimum(), -DBL_MAX);
+            QCOMPARE(field->maximum(), DBL_MAX);
+            QVERIFY(!field->keyboardTracking());
+            QCOMPARE(field->buttonSymbols(), QAbstractSpinBox::NoButtons);
+            const double before = field->value();
+            field->setValue(before);
+            // As wide as the page and the dialog leave room for.
+            QVERIFY2(field->minimumSizeHint().width() <= 130, qPrintable(field->objectName()));
         }
-    QCOMPARE(doubles, 8 * 2 * 2); // set value and tolerance on the pages and in the settings
+    QCOMPARE(numbers, 8 * 2 * 2); // set value and tolerance on the pages and in the settings
 
     const ui::RecordModeControls& record = m_rig.record->controls();
     for (const QSpinBox* spin : {record.interval, record.values}) {
@@ -517,6 +545,48 @@ void TestPanelForms::spinBoxRanges()
         QVERIFY(!spin->keyboardTracking());
     }
     QCOMPARE(record.interval->suffix(), QStringLiteral(" s"));
+}
+
+void TestPanelForms::exactValues_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("0.0004") << 0.0004 << "0.0004";
+    QTest::newRow("1e-9") << 1e-9 << "1e-09";
+    QTest::newRow("2e6") << 2e6 << "2000000";
+    QTest::newRow("-3.5e7") << -3.5e7 << "-35000000";
+    QTest::newRow("12.345678901") << 12.345678901 << "12.345678901";
+    QTest::newRow("0.1 + 0.2") << 0.1 + 0.2 << "0.30000000000000004";
+    QTest::newRow("1e300") << 1e300 << "1e+300";
+    QTest::newRow("-1.7976931348623157e308") << -DBL_MAX << "-1.7976931348623157e+308";
+    QTest::newRow("0") << 0.0 << "0";
+}
+
+// A value set into a field stays exactly that value and is shown with the digits that tell it
+// apart; typed back by an operator it gives the same value.
+void TestPanelForms::exactValues()
+{
+    QFETCH(double, value);
+    QFETCH(QString, shown);
+    for (QDoubleSpinBox* field : {static_cast<QDoubleSpinBox*>(m_rig.Block(1).tolerance),
+                                  static_cast<QDoubleSpinBox*>(m_rig.sensors->row(6).setValue)}) {
+        // Exact comparisons: QCOMPARE takes doubles as equal within a relative 1e-12.
+        auto exact = [](double v) { return QString::number(v, 'g', 17); };
+        field->setValue(value);
+        QCOMPARE(exact(field->value()), exact(value));
+        QCOMPARE(field->text(), shown);
+
+        field->setValue(value == 5.0 ? 6.0 : 5.0);
+        field->selectAll();
+        QTest::keyClicks(field, shown);
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(exact(field->value()), exact(value));
+        // The exponent form and a leading '+' are taken as typed; text that is no number is not.
+        field->selectAll();
+        QTest::keyClicks(field, QStringLiteral("+2.5E-3x"));
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(field->value(), 0.0025);
+    }
 }
 
 // Enter in a line edit must commit that field only, never press a button of the dialog too.
@@ -691,13 +761,10 @@ void TestPanelForms::settingsRowsLineUpUnderTheirHeadings()
 void TestPanelForms::mainWindowLayout()
 {
     QWidget* page = m_rig.first->widget();
-    m_rig.second->widget()->hide();
-    m_rig.main->placePage(page);
-    m_rig.main->placePage(m_rig.second->widget());
-    page->show();
-    main()->show();
-    page->raise();
+    m_rig.all->ShowMainWindow();
     QVERIFY(QTest::qWaitForWindowExposed(main()));
+    QVERIFY(page->isVisible());
+    QVERIFY(!m_rig.second->widget()->isVisible());
 
     QCOMPARE(main()->size(), QSize(1280, 900));
     QCOMPARE(main()->menuBar()->geometry(), QRect(0, 0, 1280, 22));

@@ -1,18 +1,24 @@
 // The printed reports, printed into PDF files and read back with pdftotext, and the page images.
 #include "core/ConfigModel.h"
 #include "core/Popups.h"
+#include "support/DialogDriver.h"
 #include "ui/Forms.h"
 #include "ui/MainPanel.h"
 #include "ui/Printing.h"
+#include "ui/QtPopups.h"
 #include "ui/SensorDisplays.h"
 #include "ui/SensorPage.h"
 
+#include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMainWindow>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
@@ -125,6 +131,7 @@ private slots:
     void monitoringReportPages();
     void pageImageOfHiddenPage();
     void cancelledPrinterPrintsNothing();
+    void pdfThroughThePrintDialog();
     void configurationReport();
     void longConfigurationHasFooterOnEveryPage();
     void unreadableConfigurationFile_data();
@@ -267,6 +274,7 @@ void TestReports::cancelledPrinterPrintsNothing()
     QVERIFY(f.popups.messages().isEmpty());
     QCOMPARE(f.popups.shown().size(), 1);
     QCOMPARE(f.popups.shown().constFirst().kind, QStringLiteral("printer"));
+    QCOMPARE(f.popups.shown().constFirst().title, QStringLiteral("Monitoring Data 2026-03-05 1430"));
     QCOMPARE(f.popups.pendingAnswers(), 0);
     // The page images are written all the same; nothing else is.
     QStringList files = QDir(f.dir.path()).entryList(QDir::Files);
@@ -286,7 +294,51 @@ void TestReports::cancelledPrinterPrintsNothing()
     f.popups.CancelNext(QStringLiteral("printer"));
     f.printing->PrintConfFile();
     QVERIFY(f.popups.messages().isEmpty());
+    QCOMPARE(f.popups.shown().constLast().title, QStringLiteral("Configuration Data 2026-03-05 1430"));
     QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files).size(), 3);
+}
+
+// The real print dialog, where no printer is installed: "Print to File (PDF)" offers a file in the
+// home folder named by the report and its date, and the report goes there.
+void TestReports::pdfThroughThePrintDialog()
+{
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    struct RestoreHome {
+        QByteArray value = qgetenv("HOME");
+        ~RestoreHome() { qputenv("HOME", value); }
+    } restoreHome;
+    qputenv("HOME", QFile::encodeName(home.path()));
+    ReportRig f;
+    QVERIFY(f.Start());
+    ui::QtPopups dialogs;
+    ui::Printing printing(dialogs, f.model, f.dir.path(), *f.first, *f.second, [] { return kNow; });
+    SetLastRecording(f, {2});
+
+    QString offered;
+    DialogDriver driver;
+    driver.Then([&offered](QWidget* dialog) {
+        auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers"));
+        auto* file = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
+        auto* buttons = dialog->findChild<QDialogButtonBox*>();
+        if (!printers || !file || !buttons) {
+            PressButton(dialog, QMessageBox::Ok); // not a print dialog: rejected
+            return;
+        }
+        // The last entry prints to a file (on a machine with printers, the default is a printer).
+        printers->setCurrentIndex(printers->count() - 1);
+        offered = file->text();
+        buttons->button(QDialogButtonBox::Ok)->click();
+    });
+    driver.Then([](QWidget* box) { PressButton(box, QMessageBox::Ok); });
+    printing.PrintData(f.last);
+    QCOMPARE(driver.seen().join("//"),
+             QStringLiteral("QPrintDialog|Print|//QMessageBox|Info!|Print successful!"));
+    const QString pdf = QDir(home.path()).filePath(QStringLiteral("Monitoring Data 2026-03-05 1430.pdf"));
+    QCOMPARE(offered, pdf);
+    const QString text = Simplified(PdfText(pdf));
+    QVERIFY2(text.startsWith(QStringLiteral("Monitoring Data")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("Pump2_")), qPrintable(text));
 }
 
 void TestReports::configurationReport()
@@ -364,9 +416,10 @@ void TestReports::longConfigurationHasFooterOnEveryPage()
                  qPrintable(pages[p]));
         all += pages[p];
     }
-    // No line lost or cut between pages.
+    // No line lost or cut between pages, and none twice: a page's text holds only what is printed
+    // on it (a line the page cuts off must not sit clipped in its text layer).
     for (int i = 1; i <= 300; ++i)
-        QVERIFY2(all.contains(QStringLiteral("Item%1 = value %1").arg(i, 3, 10, QLatin1Char('0'))),
+        QVERIFY2(all.count(QStringLiteral("Item%1 = value %1").arg(i, 3, 10, QLatin1Char('0'))) == 1,
                  qPrintable(QString::number(i)));
 }
 

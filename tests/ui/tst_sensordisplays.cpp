@@ -3,6 +3,7 @@
 // readings with the band each was judged against, the band the page fields give, the reset button,
 // the status line and the no-data indicators.
 #include "core/Popups.h"
+#include "ui/ExactDoubleSpinBox.h"
 #include "ui/Forms.h"
 #include "ui/MainPanel.h"
 #include "ui/SensorDisplays.h"
@@ -186,9 +187,9 @@ void TestSensorDisplays::bandFollowsThePageFieldsAtEachReading()
 
     // A configured value put into a field that rounds it stays exact in the band.
     p.displays->showTolerance(Displays::kIndex, 0.0004);
-    QCOMPARE(p.displays->band(Displays::kIndex).tolerance, 0.0004);
+    QVERIFY(p.displays->band(Displays::kIndex).tolerance == 0.0004);
     emit b.tolerance->editingFinished();
-    QCOMPARE(p.displays->band(Displays::kIndex).tolerance, 0.0004);
+    QVERIFY(p.displays->band(Displays::kIndex).tolerance == 0.0004);
 }
 
 void TestSensorDisplays::resetButtonClearsAsDocumented()
@@ -246,6 +247,17 @@ void TestSensorDisplays::clearingAtStartKeepsValuesAndColours()
     const ui::SensorBlock& b = p.block();
     for (int i = 0; i < 10; ++i)
         p.Reading(130.0, 7.0, 5);
+    // One sensor's history cleared: only its chart starts afresh.
+    comm::SensorReading other;
+    other.dataGfDouble = 50.0;
+    recording::GfHistory otherHistory;
+    p.displays->showReading(0, other, recording::EvaluateReading(otherHistory, 50.0, 50.0, 1.0));
+    p.displays->clearChart(Displays::kIndex);
+    QCOMPARE(b.chart->trace(0)[999], 0.0);
+    QVERIFY(p.first->block(0).chart->trace(0).empty()); // not shown yet: the refresh is due
+    p.displays->flush();
+    QCOMPARE(p.first->block(0).chart->trace(0)[999], 50.0);
+    QCOMPARE(b.chart->trace(0)[999], 0.0);
     p.displays->clearCharts();
     // The last reading was shown before the clearing; the clearing itself changes no value.
     QCOMPARE(b.gf->text(), QStringLiteral("130.0"));

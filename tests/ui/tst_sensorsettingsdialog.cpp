@@ -4,10 +4,12 @@
 // switched through assistive technology.
 #include "Drive.h"
 #include "SettingsRig.h"
+#include "core/ConfigFile.h"
+#include "ui/ExactDoubleSpinBox.h"
 #include "ui/StripChart.h"
 
 #include <QCheckBox>
-#include <QDoubleSpinBox>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -100,6 +102,8 @@ private slots:
     void fixedFlagsAndResetEnable_data();
     void fixedFlagsAndResetEnable();
     void linkSettingsAreShownAsLoaded();
+    void valuesAreKeptExactly_data();
+    void valuesAreKeptExactly();
     void accessibleToggleCommits_data();
     void accessibleToggleCommits();
     void closeShowsReminderWhileShown_data();
@@ -203,9 +207,9 @@ void TestSensorSettingsDialog::commitReachesAllEightPageFields()
         field(s) = 10.0 * (i + 1);
     }
     r.Init();
-    QSignalSpy bands(r.displays.get(), &ui::SensorDisplays::bandChanged);
+    QSignalSpy bands(r.displays, &ui::SensorDisplays::bandChanged);
     for (int i = 0; i < 8; ++i) {
-        QDoubleSpinBox* box = page(r, i);
+        ui::ExactDoubleSpinBox* box = page(r, i);
         QCOMPARE(box->value(), 10.0 * (i + 1));
         QCOMPARE(band(r, i), 10.0 * (i + 1));
         if (i == 2)
@@ -325,8 +329,8 @@ void TestSensorSettingsDialog::fixedFlagsAndResetEnable()
             QCOMPARE(reset->isEnabled(), on);
             continue;
         }
-        QDoubleSpinBox* page = which == 0 ? r.Block(i).setValue : r.Block(i).tolerance;
-        QDoubleSpinBox* settings = which == 0 ? Row(r, i).setValue : Row(r, i).tolerance;
+        ui::ExactDoubleSpinBox* page = which == 0 ? r.Block(i).setValue : r.Block(i).tolerance;
+        ui::ExactDoubleSpinBox* settings = which == 0 ? Row(r, i).setValue : Row(r, i).tolerance;
         QCOMPARE(page->isReadOnly(), on);
         QCOMPARE(settings->isEnabled(), on);
         // Read-only means the operator's keys change nothing.
@@ -365,6 +369,83 @@ void TestSensorSettingsDialog::linkSettingsAreShownAsLoaded()
     QCOMPARE(r.Block(2).ipAddress->text(), QStringLiteral("127.0.0.1"));
     QCOMPARE(r.model.sensors[1].baudRate, before.sensors[1].baudRate);
     QCOMPARE(r.model.sensors[2].comProtocol, before.sensors[2].comProtocol);
+}
+
+void TestSensorSettingsDialog::valuesAreKeptExactly_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QByteArray>("stored"); // as the configuration file holds it
+    QTest::newRow("0.0004") << 0.0004 << "0.0004" << QByteArray("0.0004");
+    QTest::newRow("1e-9") << 1e-9 << "1e-09" << QByteArray("1e-09");
+    QTest::newRow("2e6") << 2e6 << "2000000" << QByteArray("2000000");
+    QTest::newRow("-3.5e7") << -3.5e7 << "-35000000" << QByteArray("-35000000");
+    QTest::newRow("12.345678901") << 12.345678901 << "12.345678901" << QByteArray("12.345678901");
+}
+
+// A set value or tolerance is kept as it was loaded or typed: shown with the digits that tell it
+// apart, judged against as it is, written back as it is, and never rounded by leaving a field.
+void TestSensorSettingsDialog::valuesAreKeptExactly()
+{
+    QFETCH(double, value);
+    QFETCH(QString, shown);
+    QFETCH(QByteArray, stored);
+    // Exact comparisons: QCOMPARE takes doubles as equal within a relative 1e-12.
+    auto exact = [](double v) { return QString::number(v, 'g', 17); };
+    SettingsRig r;
+    QVERIFY(r.Start());
+    config::SensorSettings& s = r.model.sensors[3];
+    s.enableSensor = 1;
+    s.enableFixedSetValue = s.enableFixedTol = 1;
+    s.sensSetValue = value;
+    s.sensTol = value;
+    r.Init();
+    const ui::SensorSettingsRow& row = Row(r, 3);
+    for (ui::ExactDoubleSpinBox* field :
+         {row.setValue, row.tolerance, r.Block(3).setValue, r.Block(3).tolerance}) {
+        QCOMPARE(field->text(), shown);
+        QCOMPARE(exact(field->value()), exact(value));
+    }
+    QCOMPARE(exact(r.displays->band(3).setValue), exact(value));
+    QCOMPARE(exact(r.displays->band(3).tolerance), exact(value));
+
+    // In and out of the fields without a change (Enter, leaving the field): nothing moves.
+    ui::InstallPopup(r.sensors->dialog());
+    QApplication::setActiveWindow(r.sensors->dialog());
+    for (ui::ExactDoubleSpinBox* field : {row.setValue, row.tolerance}) {
+        field->setFocus();
+        QVERIFY(field->hasFocus());
+        QTest::keyClick(field, Qt::Key_Return);
+        row.name->setFocus();
+        QVERIFY(!field->hasFocus());
+    }
+    QCOMPARE(exact(s.sensSetValue), exact(value));
+    QCOMPARE(exact(s.sensTol), exact(value));
+    QCOMPARE(exact(r.displays->band(3).setValue), exact(value));
+    const QString path = r.Path(QStringLiteral("exact.cfg"));
+    QCOMPARE(config::SaveConfigurationFile(r.model, path), 0);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    QVERIFY2(text.contains("Sensor Setvalue = " + stored + "\r\n"), text.constData());
+    QVERIFY(text.contains("Sensor Tolerance = " + stored + "\r\n"));
+
+    // Typed as the operator writes it, in plain or scientific notation.
+    for (ui::ExactDoubleSpinBox* field : {row.setValue, r.Block(4).setValue}) {
+        field->selectAll();
+        QTest::keyClicks(field, QString::fromLatin1(stored));
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(exact(field->value()), exact(value));
+        QCOMPARE(field->text(), shown);
+    }
+    QCOMPARE(exact(s.sensSetValue), exact(value));
+    QCOMPARE(exact(r.displays->band(4).setValue), exact(value));
+    // Text that is no number leaves the value as it was.
+    row.tolerance->selectAll();
+    QTest::keyClicks(row.tolerance, "1e");
+    QTest::keyClick(row.tolerance, Qt::Key_Return);
+    QCOMPARE(exact(s.sensTol), exact(value));
+    QCOMPARE(row.tolerance->text(), shown);
 }
 
 void TestSensorSettingsDialog::accessibleToggleCommits_data()
