@@ -275,6 +275,7 @@ struct Station {
 
 struct TriggeredResult {
     double readingsPerSecond = 0, framesLost = 0, stopLatencyMs = 0, peakRssMb = 0, simCpuPercent = 0;
+    double stationCpuPercent = 0; // this process, for telling a starved station from a waiting one
     double rawLinesPerSecond = 0;
     qint64 readings = 0, lines = 0;
     int lineBytes = 0;
@@ -305,6 +306,7 @@ public:
         r.stopLatencyMs = double(m_stopLatencyNs) / 1e6;
         r.peakRssMb = m_peakRssMb;
         r.simCpuPercent = 100.0 * m_simCpu / (double(m_measuredNs) / 1e9);
+        r.stationCpuPercent = 100.0 * m_ownCpu / (double(m_measuredNs) / 1e9);
     }
 
 private:
@@ -315,11 +317,13 @@ private:
         QTimer::singleShot(WarmUpMs(), this, [this] {
             m_readingsAtBegin = m_readings;
             m_simCpuAtBegin = m_sim.CpuSeconds();
+            m_ownCpuAtBegin = bench::CpuSeconds();
             m_clock.start();
             QTimer::singleShot(TriggeredSeconds() * 1000, this, [this] {
                 m_measuredNs = m_clock.nsecsElapsed();
                 m_measuredReadings = m_readings - m_readingsAtBegin;
                 m_simCpu = m_sim.CpuSeconds() - m_simCpuAtBegin;
+                m_ownCpu = bench::CpuSeconds() - m_ownCpuAtBegin;
                 m_peakRssMb = bench::PeakRssMb();
                 m_stopAt = m_clock.nsecsElapsed();
                 m_stop();
@@ -332,7 +336,7 @@ private:
     QElapsedTimer m_recording, m_clock;
     qint64 m_readings = 0, m_readingsAtBegin = 0, m_measuredReadings = 0;
     qint64 m_measuredNs = 0, m_stopAt = 0, m_stopLatencyNs = 0;
-    double m_simCpuAtBegin = 0, m_simCpu = 0, m_peakRssMb = 0;
+    double m_simCpuAtBegin = 0, m_simCpu = 0, m_peakRssMb = 0, m_ownCpuAtBegin = 0, m_ownCpu = 0;
 };
 
 // A running broker of our own for the publishing run.
@@ -561,8 +565,10 @@ int RunXcbChild(int argc, char** argv)
         }
         rates.push_back(r.readingsPerSecond);
         rss.push_back(r.peakRssMb);
-        std::printf("# xcb rep %d: %.0f readings/s, peak %.1f MB, stop %.1f ms, load %s\n", rep + 1,
-                    r.readingsPerSecond, r.peakRssMb, r.stopLatencyMs, LoadAverage().constData());
+        std::printf(
+            "# xcb rep %d: %.0f readings/s, peak %.1f MB, stop %.1f ms, station CPU %.0f %%, load %s\n",
+            rep + 1, r.readingsPerSecond, r.peakRssMb, r.stopLatencyMs, r.stationCpuPercent,
+            LoadAverage().constData());
         std::fflush(stdout);
     }
     std::printf("triggered_readings_per_s_xcb %.0f\n", bench::Median(rates));
@@ -647,9 +653,11 @@ int main(int argc, char** argv)
             latency.push_back(t.stopLatencyMs);
             std::printf(
                 "# rep %d triggered: %.0f readings/s (%lld taken, %lld lines written, %d bytes each), raw "
-                "%.0f lines/s, peak %.1f MB, sim %.1f %%, stop %.1f ms, lost %.0f; load %s\n",
+                "%.0f lines/s, peak %.1f MB, sim %.1f %%, station CPU %.0f %%, stop %.1f ms, lost %.0f; load "
+                "%s\n",
                 i + 1, t.readingsPerSecond, qlonglong(t.readings), qlonglong(t.lines), t.lineBytes, rawRate,
-                t.peakRssMb, t.simCpuPercent, t.stopLatencyMs, t.framesLost, LoadAverage().constData());
+                t.peakRssMb, t.simCpuPercent, t.stationCpuPercent, t.stopLatencyMs, t.framesLost,
+                LoadAverage().constData());
             std::fflush(stdout);
         }
         if (brokerUp) {
@@ -657,12 +665,13 @@ int main(int argc, char** argv)
             const TriggeredResult p = RunTriggered(broker.port, &stats);
             pubRate.push_back(p.readingsPerSecond);
             pubRatio.push_back(t.readingsPerSecond > 0 ? p.readingsPerSecond / t.readingsPerSecond : 0);
-            std::printf(
-                "# rep %d publishing: %.0f readings/s, peak %.1f MB; published %llu, sent %llu, dropped "
-                "%llu; load %s\n",
-                i + 1, p.readingsPerSecond, p.peakRssMb, static_cast<unsigned long long>(stats.published),
-                static_cast<unsigned long long>(stats.sent), static_cast<unsigned long long>(stats.dropped),
-                LoadAverage().constData());
+            std::printf("# rep %d publishing: %.0f readings/s, peak %.1f MB, station CPU %.0f %%; published "
+                        "%llu, sent "
+                        "%llu, dropped %llu; load %s\n",
+                        i + 1, p.readingsPerSecond, p.peakRssMb, p.stationCpuPercent,
+                        static_cast<unsigned long long>(stats.published),
+                        static_cast<unsigned long long>(stats.sent),
+                        static_cast<unsigned long long>(stats.dropped), LoadAverage().constData());
             std::fflush(stdout);
         }
         if (Runs("idle"))

@@ -24,23 +24,31 @@ void SensorLink::setDevice(QIODevice* device)
 
 std::optional<QByteArray> SensorLink::takeFrame()
 {
+    QByteArray frame(kFrameBytes, Qt::Uninitialized);
+    if (!takeFrame(frame.data()))
+        return std::nullopt;
+    return frame;
+}
+
+bool SensorLink::takeFrame(char* frame)
+{
     {
         Inside inside(*this);
         pullPending();
     }
     accountArrivals();
     if (!m_device || bytesAvailable() < kFrameBytes)
-        return std::nullopt;
-    QByteArray frame = m_device->read(kFrameBytes);
+        return false;
+    const qint64 read = m_device->read(frame, kFrameBytes);
     m_accounted = m_device->bytesAvailable();
     resumeReading();
-    if (frame.size() != kFrameBytes)
-        return std::nullopt;
+    if (read != kFrameBytes)
+        return false;
     ++m_counters.framesReceived;
     // Arrivals are announced once; what is left behind must be announced again.
     if (bytesAvailable() >= kFrameBytes)
         announceLater();
-    return frame;
+    return true;
 }
 
 QByteArray SensorLink::takeAll()

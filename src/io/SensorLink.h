@@ -54,6 +54,9 @@ public:
 
     // The first 36 bytes waiting, if 36 are there.
     std::optional<QByteArray> takeFrame();
+    // The same into `frame` (room for kFrameBytes), without a new buffer per frame; false when
+    // fewer than 36 bytes wait.
+    bool takeFrame(char* frame);
     // Takes everything waiting (at most kReceiveBound bytes), counted as received, not discarded.
     QByteArray takeAll();
     // Drops everything waiting.

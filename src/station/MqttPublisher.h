@@ -3,13 +3,14 @@
 // Publishing never waits: a reading becomes a message in a bounded queue and the call returns.
 //
 // The queue holds at most kQueueBound messages not yet handed to the client library; beyond that the
-// oldest are dropped and counted. A reading waits there as its values; its JSON text is formed only
-// when it is handed over, so a reading dropped from a full queue costs next to nothing. Messages
-// are handed over from the event loop in slices that take at most about a quarter of the time
-// (kPublishingShare): readings that come faster than that can be sent are dropped from the queue,
-// never taken from the recording's time. At most kHandedOverBound more are in the library's hands (being
+// oldest are dropped and counted. At most kHandedOverBound more are in the library's hands (being
 // written, or awaiting the broker's PUBACK at QoS 1). Messages the library still held when a
 // connection was lost go back to the head of the queue, in order, and are sent on the next one.
+// A reading waits in the queue as its values; its JSON text is formed only when it is handed over,
+// so a reading dropped from a full queue costs next to nothing. Handing over runs from the event
+// loop in slices: while other work shares the loop (a fast recording), publishing takes at most
+// kPublishingShare of it, and readings that come faster than that can be sent are dropped from
+// the queue instead of taking the recording's time.
 // Every message taken ends as sent or dropped: published = sent + dropped + queued.
 //
 // Each connection attempt uses a fresh client: host names are looked up with QHostInfo and the

@@ -445,11 +445,11 @@ void Recorder::TakeTriggeredFrames(SensorChannel& sensor)
         }
         return;
     }
+    char frame[io::SensorLink::kFrameBytes];
     for (int taken = 0; taken < kFramesPerPass && sensor.enabled() && !Stopped(); ++taken) {
-        std::optional<QByteArray> frame = link->takeFrame();
-        if (!frame)
+        if (!link->takeFrame(frame))
             break;
-        TakeReading(sensor, *frame);
+        TakeReading(sensor, QByteArray::fromRawData(frame, io::SensorLink::kFrameBytes));
     }
 }
 

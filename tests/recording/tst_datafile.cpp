@@ -47,6 +47,8 @@ private slots:
     void columns();
     void dateAndTimeDigits_data();
     void dateAndTimeDigits();
+    void stampFollowsTheClock_data();
+    void stampFollowsTheClock();
     void enabledParametersWithEmptyValues();
     void headerStartsTheFileAfresh();
     void appendCreatesAMissingFile();
@@ -151,6 +153,43 @@ void TestDataFile::dateAndTimeDigits()
     QFETCH(QDateTime, when);
     QFETCH(QByteArray, start);
     QCOMPARE(recording::DataLine(when, comm::SensorReading{}, Channels({})), start + "\r\n");
+}
+
+// The date and time text kept from line to line is always the one the line's own time gives: a
+// new second, a new day, a new offset from UTC (daylight saving) and times before 1970 included.
+void TestDataFile::stampFollowsTheClock_data()
+{
+    QTest::addColumn<QList<QDateTime>>("times");
+    auto at = [](qint64 utcMs, int offsetSeconds) {
+        return QDateTime::fromMSecsSinceEpoch(utcMs, Qt::OffsetFromUTC, offsetSeconds);
+    };
+    const qint64 newYear = QDateTime(QDate(2027, 1, 1), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch();
+    const qint64 summer = QDateTime(QDate(2026, 3, 29), QTime(1, 0), Qt::UTC).toMSecsSinceEpoch();
+    QTest::newRow("within a second, then the next")
+        << QList{at(newYear + 10, 0), at(newYear + 999, 0), at(newYear + 1000, 0), at(newYear + 1001, 0)};
+    QTest::newRow("midnight at +01:00") << QList{at(newYear - 3600'000 - 1, 3600),
+                                                 at(newYear - 3600'000, 3600), at(newYear - 3599'000, 3600)};
+    QTest::newRow("daylight saving begins")
+        << QList{at(summer - 1, 3600), at(summer, 7200), at(summer + 1, 7200)};
+    QTest::newRow("a new offset within one second (the zone changed)")
+        << QList{at(summer + 100, 3600), at(summer + 200, 7200)};
+    QTest::newRow("the clock set back")
+        << QList{at(newYear + 5000, 0), at(newYear - 5000, 0), at(newYear + 5000, 0)};
+    QTest::newRow("before 1970") << QList{at(200, 0), at(-500, 0), at(-1000, 0), at(-1001, 0)};
+    QTest::newRow("local and UTC times mixed")
+        << QList{at(newYear, 0), QDateTime(QDate(2027, 1, 1), QTime(0, 0, 1)), at(newYear, 0),
+                 QDateTime(QDate(2027, 1, 1), QTime(0, 0), Qt::UTC)};
+}
+
+void TestDataFile::stampFollowsTheClock()
+{
+    QFETCH(QList<QDateTime>, times);
+    recording::LineStamp stamp;
+    for (const QDateTime& when : times) {
+        QByteArray fresh = recording::DataLine(when, comm::SensorReading{}, Channels({}));
+        fresh.chop(2);
+        QCOMPARE(stamp.text(when).toByteArray(), fresh);
+    }
 }
 
 void TestDataFile::enabledParametersWithEmptyValues()

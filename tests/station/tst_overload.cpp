@@ -189,11 +189,28 @@ SensorSpec HealthySerial()
 }
 
 // The columns after date and time of the line that 36 junk bytes make, as the rig saves them.
-QByteArray JunkColumns(const recording::ChannelFlags& channels)
+QByteArray JunkLine(const recording::ChannelFlags& channels)
 {
     const comm::SensorReading reading = comm::DecodeReading(QByteArray(comm::kFrameBytes, kJunk));
     const QByteArray line = recording::DataLine(QDateTime(QDate(2026, 1, 1), QTime(0, 0)), reading, channels);
     return line.mid(line.indexOf('\t', line.indexOf('\t') + 1) + 1);
+}
+
+// Calls `f` with every data line of the file at `path` (CR LF included), one at a time.
+template <class F> void ForEachDataLine(const QString& path, F f)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    char line[1024];
+    bool data = false;
+    qint64 n;
+    while ((n = file.readLine(line, sizeof line)) > 0) {
+        if (data)
+            f(QByteArrayView(line, n));
+        else
+            data = qstrncmp(line, "Date\t", 5) == 0;
+    }
 }
 
 bool PlausibleFrame(const QByteArrayList& fields)
@@ -312,10 +329,20 @@ void TestOverload::floodBesideHealthySensors()
         }
     }
 
-    // The flooding sensor: dropped at connecting as the rules say, or kept with the junk's lines.
-    int torn = 0;
-    const auto lines = rig.DataLines(kFlooding, &torn);
-    QCOMPARE(torn, 0);
+    // The flooding sensor: dropped at connecting as the rules say, or kept with the junk's lines
+    // (read line by line: a triggered flood writes hundreds of thousands).
+    qint64 lines = 0, unlike = 0;
+    QByteArray firstUnlike;
+    const QByteArray junk = JunkLine(rig.rec().outputFiles().channelFlags());
+    ForEachDataLine(rig.DataFile(kFlooding), [&](QByteArrayView line) {
+        ++lines;
+        const qsizetype time = line.indexOf('\t');
+        const QByteArrayView columns = line.sliced(line.indexOf('\t', time + 1) + 1);
+        if (time < 0 || columns != junk) {
+            if (unlike++ == 0)
+                firstUnlike = line.toByteArray();
+        }
+    });
     if (!rig.channel(kFlooding).enabled()) {
         QVERIFY2(serialFlood, "a TCP flood answers the identification with 36 junk bytes and is kept");
         QCOMPARE(rig.Status(kFlooding), QStringLiteral("CONNECTION FAILURE"));
@@ -325,10 +352,11 @@ void TestOverload::floodBesideHealthySensors()
     } else {
         QVERIFY2(rig.popups.shown().isEmpty(), qPrintable(rig.popups.messages().join(u'\n')));
         QCOMPARE(rig.Status(kFlooding), QString(comm::kFrameBytes, QLatin1Char(kJunk)));
-        QVERIFY(triggered ? lines.size() > passes : lines.size() == passes);
-        const QByteArray junk = JunkColumns(rig.rec().outputFiles().channelFlags());
-        for (const QByteArrayList& fields : lines)
-            QCOMPARE(fields.mid(2).join('\t') + "\r\n", junk);
+        QVERIFY(triggered ? lines > passes : lines == passes);
+        QVERIFY2(unlike == 0, qPrintable(QStringLiteral("%1 of %2 lines are not the junk's, the first: %3")
+                                             .arg(unlike)
+                                             .arg(lines)
+                                             .arg(QString::fromLatin1(firstUnlike.toPercentEncoding()))));
     }
 
     // Bounded: the flooding link and the station's memory.
@@ -339,8 +367,7 @@ void TestOverload::floodBesideHealthySensors()
     qInfo("OVERLOAD %s: %d passes, flooding sensor %s with %lld lines, %lld KB offered, link peak %lld "
           "bytes, RSS %.1f -> %.1f MB",
           QTest::currentDataTag(), passes, rig.channel(kFlooding).enabled() ? "kept" : "dropped",
-          qlonglong(lines.size()), qlonglong(flood.bytesSent() / 1024), qlonglong(linkPeak), rssAtBegin,
-          rssPeak);
+          qlonglong(lines), qlonglong(flood.bytesSent() / 1024), qlonglong(linkPeak), rssAtBegin, rssPeak);
 }
 
 QTEST_MAIN(TestOverload)
