@@ -1,8 +1,8 @@
 // Fuzzing the reader of data files for review. Any bytes are either refused with a reason or loaded
 // into a consistent file: one value per reading in every column the header names and none in the
 // others, columns in the fixed order, values the station can have written (words 0 to 65535, GF and
-// PP not negative and finite), real dates, parameter numbers 1 to 10, and no more readings and
-// left-out lines than the input has line ends.
+// PP not negative and finite), real dates of the years 1 to 9999, parameter numbers 1 to 10, and no more
+// readings and left-out lines than the input has line ends.
 //
 // The first byte chooses the shape: odd puts a valid header (columns from the second byte) before
 // the rest, so the fuzzer spends its time in the data lines as well as in the header.
@@ -78,7 +78,7 @@ void Check(const QByteArray& input)
     for (const int64_t t : f.times) {
         const int64_t days = t >= 0 ? t / 86400 : (t - 86399) / 86400;
         const QDate date = QDate(1970, 1, 1).addDays(days);
-        if (!date.isValid() || date.year() < 0 || date.year() > 9999)
+        if (!date.isValid() || date.year() < 1 || date.year() > 9999)
             Fail("reading time outside the dates a line can hold", input);
     }
     for (const RecordedParameter& p : f.parameters)

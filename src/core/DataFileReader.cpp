@@ -123,8 +123,9 @@ bool ParseDateTime(const char* p, int64_t& seconds)
     if (century < 0 || yearOfCentury < 0 || month < 1 || month > 12 || day < 1 || hour < 0 || hour > 23 ||
         minute < 0 || minute > 59 || second < 0 || second > 59)
         return false;
+    // Our dates have no year 0 (1 BC comes before 1 AD), so no line of ours holds one.
     const int year = century * 100 + yearOfCentury;
-    if (day > DaysInMonth(year, month))
+    if (year == 0 || day > DaysInMonth(year, month))
         return false;
     seconds = DaysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second;
     return true;

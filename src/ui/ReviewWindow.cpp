@@ -146,6 +146,9 @@ void ReviewWindow::BuildControls()
 
     m_chart = new ReviewChart(this);
     m_chart->setAccessibleName(QStringLiteral("Review chart"));
+    m_chart->setToolTip(
+        QStringLiteral("Wheel: zoom. Drag: move. Shift+drag: select readings for the statistics "
+                       "(Shift+click: none). Double click: all readings."));
     layout->addWidget(m_chart, 1);
 
     // The statistics of the whole file or the selected range.

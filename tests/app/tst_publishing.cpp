@@ -342,9 +342,8 @@ class TestPublishing : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("mosquitto")).isEmpty() ||
-                     QFile::exists(QStringLiteral("/usr/sbin/mosquitto")),
-                 "mosquitto is not installed (scripts/deps.sh installs it)");
+        QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("mosquitto")).isEmpty(),
+                 "mosquitto is not on PATH (scripts/deps.sh installs it)");
     }
 
     // A counted recording of two sensors: each sensor's readings arrive once, in order, and each

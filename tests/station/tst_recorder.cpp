@@ -44,6 +44,7 @@ private slots:
     void stopDuringPauseEndsAtOnce();
     void pauseDuringTheStartHoldsTheFirstPass();
     void triggeredRecordingTakesEveryFrame();
+    void floodingSensorStarvesNoOne();
     void silentTcpSensorIsDroppedAfterFirstPass();
     void refusedStartEndsIdle_data();
     void refusedStartEndsIdle();
@@ -207,6 +208,28 @@ void TestRecorder::triggeredRecordingTakesEveryFrame()
     const quint64 sent = rig.simulator.framesSent(1);
     QTest::qWait(300);
     QCOMPARE(rig.simulator.framesSent(1), sent);
+}
+
+// A sensor that sends as fast as its link takes the frames crowds no one out: the other sensors'
+// frames are all taken, in order, and Stop is acted on while the flood goes on.
+void TestRecorder::floodingSensorStarvesNoOne()
+{
+    stationrig::Watchdog dog(60, QStringLiteral("floodingSensorStarvesNoOne"));
+    RecorderRig rig;
+    QVERIFY(rig.Start({S(sim::Link::Tcp, sim::Fault::None, 0, 0), S(sim::Link::Tcp, sim::Fault::None, 0, 100),
+                       S(sim::Link::Pty, sim::Fault::None, 0, 50)},
+                      2, 1, 1));
+    rig.Record(2000); // then Stop
+    QVERIFY(rig.Idle());
+    const QList<int> flood = Sequence(rig.DataLines(1));
+    const QList<int> steady = Sequence(rig.DataLines(2));
+    QVERIFY2(flood.size() > steady.size(),
+             qPrintable(QStringLiteral("%1 / %2").arg(flood.size()).arg(steady.size())));
+    // 100 frames a second for more than 2 s: every one of them taken, none lost behind the flood.
+    QVERIFY2(steady.size() >= 150, qPrintable(QString::number(steady.size())));
+    for (int i = 1; i < steady.size(); ++i)
+        QCOMPARE(steady[i], steady[i - 1] + 1);
+    QVERIFY2(Sequence(rig.DataLines(3)).size() >= 50, qPrintable(QString::number(rig.DataLines(3).size())));
 }
 
 void TestRecorder::silentTcpSensorIsDroppedAfterFirstPass()

@@ -163,7 +163,7 @@ private slots:
     void unpluggedPortIsExplainedInTheStatusTip();
 };
 
-// Ruling on triggered serial recording: after one frame only whole frames are discarded; the
+// Triggered serial recording: after one frame only whole frames are discarded; the
 // partial frame behind them stays, so the next frame read starts on its boundary. Passes are run
 // one at a time by holding the recording paused while the bytes come.
 void TestSerialFrames::triggeredKeepsThePartialFrameThatFollows()
