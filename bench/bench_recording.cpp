@@ -401,7 +401,6 @@ TriggeredResult RunTriggered(quint16 brokerPort = 0, station::MqttPublisher::Sta
     s.Make(sim.ports, 2, 1, 1);
 
     std::unique_ptr<station::MqttPublisher> publisher;
-    core::LocalClock clock;
     if (brokerPort != 0) {
         publisher = std::make_unique<station::MqttPublisher>();
         core::PublishingSettings p = core::DefaultPublishingSettings(QStringLiteral("bench"));
@@ -415,10 +414,10 @@ TriggeredResult RunTriggered(quint16 brokerPort = 0, station::MqttPublisher::Sta
         station::MqttPublisher* out = publisher.get();
         station::Recorder* recorder = s.recorder.get();
         QObject::connect(recorder, &station::Recorder::readingTaken, out,
-                         [out, recorder, &clock](int index, const comm::SensorReading& reading,
-                                                 const recording::Evaluation& evaluation) {
+                         [out, recorder](int index, const comm::SensorReading& reading,
+                                         const recording::Evaluation& evaluation, const QDateTime& when) {
                              out->publishReading(index + 1, recorder->channel(index).name(), reading,
-                                                 evaluation, clock.now());
+                                                 evaluation, when);
                          });
     }
     TriggeredTiming timing(*s.recorder, sim, [&s] { s.recorder->stop(); });

@@ -339,10 +339,11 @@ void Application::WireRecording()
 {
     connect(m_recorder.get(), &station::Recorder::stateChanged, this, &Application::OnStateChanged);
     connect(m_recorder.get(), &station::Recorder::readingTaken, this,
-            [this](int index, const comm::SensorReading& reading, const recording::Evaluation& evaluation) {
+            [this](int index, const comm::SensorReading& reading, const recording::Evaluation& evaluation,
+                   const QDateTime& when) {
                 displays().showReading(index, reading, evaluation);
                 m_publisher->publishReading(index + 1, m_recorder->channel(index).name(), reading, evaluation,
-                                            m_clock());
+                                            when);
             });
     connect(m_recorder.get(), &station::Recorder::busyChanged, this, [](bool busy) {
         if (busy)

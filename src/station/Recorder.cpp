@@ -466,8 +466,9 @@ void Recorder::TakeReading(SensorChannel& sensor, const QByteArray& frame)
 {
     const comm::SensorReading reading = comm::DecodeReading(frame);
     const recording::Evaluation evaluation = sensor.Evaluate(reading.dataGfDouble);
-    emit readingTaken(sensor.index(), reading, evaluation);
-    m_files.WriteDataToFile(sensor, reading, m_clock());
+    const QDateTime when = m_clock();
+    emit readingTaken(sensor.index(), reading, evaluation, when);
+    m_files.WriteDataToFile(sensor, reading, when);
     sensor.setNoData(false);
 }
 

@@ -95,9 +95,10 @@ public slots:
 
 signals:
     void stateChanged(station::RecorderState state);
-    // One reading taken from a sensor: evaluated, and handed to its data file right after.
+    // One reading taken from a sensor: evaluated, and handed to its data file right after with
+    // the same time `when` (so any other output can say the time its data line says).
     void readingTaken(int channel, const comm::SensorReading& reading,
-                      const recording::Evaluation& evaluation);
+                      const recording::Evaluation& evaluation, const QDateTime& when);
     // True while a TCP connect is under way (the busy cursor).
     void busyChanged(bool busy);
     // The outcome of each identification as the connection dialog's status field has always shown

@@ -4,9 +4,11 @@
 #include "RecorderRig.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFile>
 #include <QTimer>
 #include <QtTest>
+#include <array>
 
 using station::RecorderState;
 using stationrig::RecorderRig;
@@ -58,10 +60,16 @@ void TestRecorder::countedIntervalRecordingWritesEachPass()
 {
     RecorderRig rig;
     QVERIFY(rig.Start({S(sim::Link::Tcp), S(sim::Link::Pty), S(sim::Link::Tcp)}, 0, 1, 3));
+    // A clock a second further on at every call: a reading's time and its data line's time must be
+    // one reading of the clock.
+    QDateTime now(QDate(2030, 1, 1), QTime(0, 0, 0));
+    rig.recorder->setClock([&now] { return now = now.addSecs(1); });
     QList<int> readingsOf;
+    std::array<QByteArrayList, 3> timesOf;
     connect(rig.recorder.get(), &station::Recorder::readingTaken, this,
-            [&](int channel, const comm::SensorReading&, const recording::Evaluation&) {
+            [&](int channel, const comm::SensorReading&, const recording::Evaluation&, const QDateTime& when) {
                 readingsOf << channel;
+                timesOf.at(size_t(channel)) << when.toString(QStringLiteral("MM-dd-yyyy HH:mm:ss")).toLatin1();
             });
     rig.Record();
     QVERIFY2(rig.popups.shown().isEmpty(), qPrintable(rig.popups.messages().join(QLatin1Char('\n'))));
@@ -73,6 +81,9 @@ void TestRecorder::countedIntervalRecordingWritesEachPass()
         QCOMPARE(lines.size(), 3);
         for (const QByteArrayList& fields : lines)
             QCOMPARE(fields.size(), stationrig::kLineFields);
+        QCOMPARE(timesOf.at(size_t(n - 1)).size(), 3);
+        for (qsizetype k = 0; k < lines.size(); ++k)
+            QCOMPARE(lines[k][0] + ' ' + lines[k][1], timesOf.at(size_t(n - 1))[k]);
         QCOMPARE(rig.Status(n), QStringLiteral("SIM %1").arg(n));
         QVERIFY(rig.NoDataHidden(n));
     }
