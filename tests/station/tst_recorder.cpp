@@ -66,11 +66,12 @@ void TestRecorder::countedIntervalRecordingWritesEachPass()
     rig.recorder->setClock([&now] { return now = now.addSecs(1); });
     QList<int> readingsOf;
     std::array<QByteArrayList, 3> timesOf;
-    connect(rig.recorder.get(), &station::Recorder::readingTaken, this,
-            [&](int channel, const comm::SensorReading&, const recording::Evaluation&, const QDateTime& when) {
-                readingsOf << channel;
-                timesOf.at(size_t(channel)) << when.toString(QStringLiteral("MM-dd-yyyy HH:mm:ss")).toLatin1();
-            });
+    connect(
+        rig.recorder.get(), &station::Recorder::readingTaken, this,
+        [&](int channel, const comm::SensorReading&, const recording::Evaluation&, const QDateTime& when) {
+            readingsOf << channel;
+            timesOf.at(size_t(channel)) << when.toString(QStringLiteral("MM-dd-yyyy HH:mm:ss")).toLatin1();
+        });
     rig.Record();
     QVERIFY2(rig.popups.shown().isEmpty(), qPrintable(rig.popups.messages().join(QLatin1Char('\n'))));
     QVERIFY(rig.Idle());
