@@ -1,5 +1,6 @@
 #include "ui/ReviewWindow.h"
 
+#include "ui/CapabilityDisplay.h"
 #include "ui/ReviewChart.h"
 
 #include <QComboBox>
@@ -62,20 +63,6 @@ std::optional<double> ParseNumber(const QString& text)
 QString ReadingStamp(const recording::RecordedFile& file, std::size_t index)
 {
     return recording::ReadingDateTime(file.times[index]).toString(QStringLiteral("MM-dd-yyyy HH:mm:ss"));
-}
-
-void ShowCapability(QLineEdit* field, const std::optional<double>& index)
-{
-    field->setText(recording::FormatCapability(index));
-    const std::optional<uint32_t> colour = recording::CapabilityColour(recording::RateCapability(index));
-    if (!colour) {
-        field->setPalette(QPalette()); // back to the inherited colours
-        return;
-    }
-    QPalette palette = field->palette();
-    palette.setColor(QPalette::Base, QColor::fromRgb(*colour));
-    palette.setColor(QPalette::Text, Qt::black);
-    field->setPalette(palette);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "ui/SensorDisplays.h"
 
 #include "core/Popups.h"
+#include "ui/CapabilityDisplay.h"
 #include "ui/ExactDoubleSpinBox.h"
 #include "ui/MainPanel.h"
 #include "ui/SensorPage.h"
@@ -10,6 +11,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <algorithm>
+#include <initializer_list>
 
 namespace ui {
 
@@ -144,6 +146,9 @@ void SensorDisplays::show(Sensor& s)
     SetBackground(b.mean, e.meanColour);
     SetText(b.standardDeviation, FormatSd(e.standardDeviation));
     SetText(b.outOfTolerance, FormatPercent(e.outOfTolPercent));
+    const recording::Capability capability = e.capability();
+    ShowCapability(b.cp, capability.cp);
+    ShowCapability(b.cpk, capability.cpk);
     b.chart->setYRange(e.yMin, e.yMax);
     b.chart->setPlotAreaColor(QColor::fromRgb(e.plotAreaColour));
     plotChart(s);
@@ -196,6 +201,9 @@ void SensorDisplays::reset(int index)
     SetText(b.mean, FormatMean(0.0));
     SetText(b.standardDeviation, FormatSd(0.0));
     SetText(b.outOfTolerance, FormatPercent(0.0));
+    // No readings, no capability: empty on the normal background.
+    ShowCapability(b.cp, std::nullopt);
+    ShowCapability(b.cpk, std::nullopt);
     SetBackground(b.gf, recording::kColourInTolerance);
     SetBackground(b.mean, recording::kColourInTolerance);
     SetBackground(s.overview->gf, recording::kColourInTolerance);
@@ -233,13 +241,10 @@ void SensorDisplays::showSensorEnabled(int index, bool shown)
 {
     const Sensor& s = m_sensors.at(size_t(index));
     const SensorBlock& b = *s.block;
-    for (QWidget* w : {static_cast<QWidget*>(b.chart), static_cast<QWidget*>(b.setValue),
-                       static_cast<QWidget*>(b.tolerance), static_cast<QWidget*>(b.reset),
-                       static_cast<QWidget*>(b.gf), static_cast<QWidget*>(b.pp),
-                       static_cast<QWidget*>(b.mean), static_cast<QWidget*>(b.standardDeviation),
-                       static_cast<QWidget*>(b.outOfTolerance), static_cast<QWidget*>(b.comPort),
-                       static_cast<QWidget*>(b.ipAddress), static_cast<QWidget*>(b.status),
-                       static_cast<QWidget*>(s.overview->gf), static_cast<QWidget*>(s.overview->vector)})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{b.chart, b.setValue, b.tolerance, b.reset, b.gf, b.pp, b.mean,
+                                         b.standardDeviation, b.outOfTolerance, b.cp, b.cpk, b.comPort,
+                                         b.ipAddress, b.status, s.overview->gf, s.overview->vector})
         w->setVisible(shown);
     // A sensor that takes no part has no data to miss; only a reading shows the indicators.
     if (!shown)

@@ -3,7 +3,8 @@
 //
 // Readings: each reading taken is kept at once; the displays are written from the newest state at
 // most once per kMinRefreshIntervalMs (a single-shot timer), so thousands of readings per second
-// cost the recording no painting, and the displays always end on the last reading. The chart shows
+// cost the recording no painting, and the displays always end on the last reading. Cp and Cpk are
+// worked out at that refresh from the same window and band as the mean and SD. The chart shows
 // the (GF, upper, lower) triples of the last 1000 readings since the last clearing.
 //
 // Settings: the sensor settings decide which elements are shown, the names, whether the operator
@@ -61,11 +62,13 @@ public:
     // A reading and its evaluation, written at the next refresh.
     void showReading(int index, const comm::SensorReading& reading, const recording::Evaluation& evaluation);
     // A sensor's evaluation history was cleared (start of a recording): its chart is plotted
-    // empty; values and colours stay as they are. A reading not shown yet is shown first.
+    // empty; values and colours (statistics, Cp and Cpk included) stay as they are. A reading not
+    // shown yet is shown first.
     void clearChart(int index);
     void clearCharts();
     // The reset button: the chart is plotted empty; GF, PP, mean, standard deviation and percentage
-    // show 0.0, the GF, mean and main window GF backgrounds turn green and the plot area light grey.
+    // show 0.0, Cp and Cpk are empty on their normal background, the GF, mean and main window GF
+    // backgrounds turn green and the plot area light grey.
     // The main window's GF and VECTOR and the chart's Y range stay. Emits resetRequested().
     void reset(int index);
     // Writes every pending display now.

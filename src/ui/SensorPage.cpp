@@ -35,6 +35,8 @@ SensorBlock FindBlock(QFrame* frame)
     b.mean = Find<QLineEdit>(frame, QStringLiteral("meanSens"));
     b.standardDeviation = Find<QLineEdit>(frame, QStringLiteral("sdSens"));
     b.outOfTolerance = Find<QLineEdit>(frame, QStringLiteral("outTolSens"));
+    b.cp = Find<QLineEdit>(frame, QStringLiteral("cpSens"));
+    b.cpk = Find<QLineEdit>(frame, QStringLiteral("cpkSens"));
     b.chart = Find<StripChart>(frame, QStringLiteral("chartSens"));
     b.comPort = Find<QLineEdit>(frame, QStringLiteral("comPortSens"));
     b.ipAddress = Find<QLineEdit>(frame, QStringLiteral("ipAddressSens"));

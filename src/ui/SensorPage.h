@@ -30,6 +30,8 @@ struct SensorBlock {
     QLineEdit* mean = nullptr;
     QLineEdit* standardDeviation = nullptr;
     QLineEdit* outOfTolerance = nullptr;
+    QLineEdit* cp = nullptr;
+    QLineEdit* cpk = nullptr;
     StripChart* chart = nullptr;
     QLineEdit* comPort = nullptr;
     QLineEdit* ipAddress = nullptr;

@@ -79,6 +79,8 @@ const Family kFamilies[] = {
     {kSensorPage, "meanSens",      "QLineEdit",      Edit::Display, "Sensor %1 mean",               8},
     {kSensorPage, "sdSens",        "QLineEdit",      Edit::Display, "Sensor %1 standard deviation", 8},
     {kSensorPage, "outTolSens",    "QLineEdit",      Edit::Display, "Sensor %1 out of tolerance",   8},
+    {kSensorPage, "cpSens",        "QLineEdit",      Edit::Display, "Sensor %1 Cp",                 8},
+    {kSensorPage, "cpkSens",       "QLineEdit",      Edit::Display, "Sensor %1 Cpk",                8},
     {kSensorPage, "chartSens",     "ui::StripChart", Edit::None,    "Sensor %1 chart",              8},
     {kSensorPage, "resetSens",     "QPushButton",    Edit::None,    "Sensor %1 reset",              8},
     {kSensorPage, "comPortSens",   "QLineEdit",      Edit::Display, "Sensor %1 COM port",           8},

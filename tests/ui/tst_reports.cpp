@@ -130,6 +130,7 @@ private slots:
     void monitoringReportPages_data();
     void monitoringReportPages();
     void pageImageOfHiddenPage();
+    void pageImagesShowCapability();
     void cancelledPrinterPrintsNothing();
     void pdfThroughThePrintDialog();
     void configurationReport();
@@ -262,6 +263,50 @@ void TestReports::pageImageOfHiddenPage()
     QVERIFY2(DistinctColours(page2) > 3, "the hidden page was drawn, not left blank");
     // The image of a hidden page is the page as it would be shown.
     QCOMPARE(page1.convertToFormat(QImage::Format_RGB32), shown.convertToFormat(QImage::Format_RGB32));
+}
+
+// The page images show each sensor's Cp and Cpk as its page does: the value and its colour.
+void TestReports::pageImagesShowCapability()
+{
+    ReportRig f;
+    QVERIFY(f.Start());
+    struct Sensor {
+        int index;
+        ui::SensorPage* page;
+        double spread; // readings 100 - spread and 100 + spread, judged against 100 +- 5
+        const char* text;
+        QColor colour;
+    };
+    const Sensor sensors[] = {{1, f.first, 0.5, "2.36", QColor(0x00FF00)},
+                              {5, f.second, 5.0, "0.24", QColor(0xFF0000)}};
+    for (const Sensor& s : sensors) {
+        recording::GfHistory history;
+        for (const double gf : {100.0 - s.spread, 100.0 + s.spread}) {
+            comm::SensorReading r;
+            r.dataGfDouble = gf;
+            f.displays->showReading(s.index, r, recording::EvaluateReading(history, gf, 100.0, 5.0));
+        }
+    }
+    f.displays->flush();
+    SetLastRecording(f, {2, 6});
+    f.popups.AnswerPrinterPdf(f.Path("report.pdf"));
+    f.printing->PrintData(f.last);
+    QCOMPARE(f.popups.messages(), QStringList{kPrinted});
+
+    for (const Sensor& s : sensors) {
+        const QImage image(f.Path(s.page == f.first ? "Page1Screenshot.bmp" : "Page2Screenshot.bmp"));
+        QVERIFY(!image.isNull());
+        const ui::SensorBlock& block = s.page->block(s.index);
+        for (QLineEdit* field : {block.cp, block.cpk}) {
+            QCOMPARE(field->text(), QLatin1String(s.text));
+            const QImage shown =
+                image.copy(QRect(field->mapTo(s.page->widget(), QPoint(0, 0)), field->size()));
+            QCOMPARE(shown.pixelColor(shown.width() - 5, shown.height() / 2), s.colour);
+            // The field as it draws itself, its text included.
+            QCOMPARE(shown.convertToFormat(QImage::Format_RGB32),
+                     field->grab().toImage().convertToFormat(QImage::Format_RGB32));
+        }
+    }
 }
 
 void TestReports::cancelledPrinterPrintsNothing()

@@ -28,6 +28,7 @@ namespace {
 const QColor kGreen(0x00FF00);
 const QColor kRed(0xFF0000);
 const QColor kGrey(0xE0E0E0);
+const QColor kYellow(0xFFFF00);
 
 // The main window with both sensor pages and their displays; sensor 3 (index 2) judged against
 // 100 +- 5, its evaluation history kept as the station keeps it, cleared when the reset button
@@ -90,6 +91,8 @@ class TestSensorDisplays : public QObject {
 private slots:
     void showsTheLastReadingAtMostOncePerRefresh();
     void bandFollowsThePageFieldsAtEachReading();
+    void capabilityOfTheWindow_data();
+    void capabilityOfTheWindow();
     void resetButtonClearsAsDocumented();
     void clearingAtStartKeepsValuesAndColours();
     void statusLineAndIndicators();
@@ -192,6 +195,85 @@ void TestSensorDisplays::bandFollowsThePageFieldsAtEachReading()
     QVERIFY(p.displays->band(Displays::kIndex).tolerance == 0.0004);
 }
 
+void TestSensorDisplays::capabilityOfTheWindow_data()
+{
+    QTest::addColumn<double>("setValue");
+    QTest::addColumn<double>("tolerance");
+    QTest::addColumn<QList<double>>("readings");
+    QTest::addColumn<QString>("cp");
+    QTest::addColumn<QColor>("cpBase"); // invalid: the normal background
+    QTest::addColumn<QString>("cpk");
+    QTest::addColumn<QColor>("cpkBase");
+    const QColor normal;
+
+    QTest::newRow("one reading") << 100.0 << 5.0 << QList<double>{101.0} << "" << normal << "" << normal;
+    QTest::newRow("equal readings: SD 0")
+        << 100.0 << 5.0 << QList<double>{101.0, 101.0, 101.0} << "" << normal << "" << normal;
+    QTest::newRow("zero tolerance: no band width")
+        << 100.0 << 0.0 << QList<double>{99.0, 101.0} << "" << normal << "" << normal;
+    // SD of two readings d apart is d / sqrt(2).
+    QTest::newRow("not capable") << 100.0 << 5.0 << QList<double>{95.0, 105.0} << "0.24" << kRed << "0.24"
+                                 << kRed; // 10 / (6 * 7.071), 5 / (3 * 7.071)
+    QTest::newRow("marginal") << 100.0 << 5.0 << QList<double>{99.0, 101.0} << "1.18" << kYellow << "1.18"
+                              << kYellow; // 10 / (6 * 1.414)
+    QTest::newRow("capable") << 100.0 << 5.0 << QList<double>{99.5, 100.5} << "2.36" << kGreen << "2.36"
+                             << kGreen; // 10 / (6 * 0.707)
+    QTest::newRow("narrow but off centre: Cpk alone red")
+        << 100.0 << 5.0 << QList<double>{104.0, 105.0} << "2.36" << kGreen << "0.24" << kRed; // 0.5 / 2.121
+    QTest::newRow("mean outside the band: negative Cpk")
+        << 100.0 << 5.0 << QList<double>{110.0, 111.0} << "2.36" << kGreen << "-2.59" << kRed; // -5.5 / 2.121
+    QTest::newRow("lower limit held at 0.0")
+        << 2.0 << 5.0 << QList<double>{3.0, 4.0} << "1.65" << kGreen << "1.65" << kGreen; // band 0..7
+    // 500 wide readings, then 1000 narrow ones: only the narrow ones are in the window.
+    QList<double> window;
+    for (int i = 0; i < 500; ++i)
+        window << (i % 2 ? 90.0 : 110.0);
+    for (int i = 0; i < 1000; ++i)
+        window << (i % 2 ? 99.5 : 100.5);
+    QTest::newRow("last 1000 readings only")
+        << 100.0 << 5.0 << window << "3.33" << kGreen << "3.33" << kGreen; // 10 / (6 * 0.50025)
+}
+
+// Cp and Cpk of the window against the band the readings are judged by, written with the other
+// statistics: two decimals, coloured by how capable the process is, empty on the normal
+// background where there is no index.
+void TestSensorDisplays::capabilityOfTheWindow()
+{
+    QFETCH(double, setValue);
+    QFETCH(double, tolerance);
+    QFETCH(QList<double>, readings);
+    QFETCH(QString, cp);
+    QFETCH(QColor, cpBase);
+    QFETCH(QString, cpk);
+    QFETCH(QColor, cpkBase);
+    Displays p;
+    QVERIFY(p.Start());
+    const ui::SensorBlock& b = p.block();
+    p.displays->showSetValue(Displays::kIndex, setValue);
+    p.displays->showTolerance(Displays::kIndex, tolerance);
+    for (const double gf : readings)
+        p.Reading(gf);
+    QVERIFY(b.cp->text().isEmpty() && b.mean->text().isEmpty()); // written at the refresh
+    QTRY_VERIFY(!p.displays->pending(Displays::kIndex));
+
+    const QColor normal = Base(b.standardDeviation); // a display that is never coloured
+    QCOMPARE(b.cp->text(), cp);
+    QCOMPARE(b.cpk->text(), cpk);
+    QCOMPARE(Base(b.cp), cpBase.isValid() ? cpBase : normal);
+    QCOMPARE(Base(b.cpk), cpkBase.isValid() ? cpkBase : normal);
+    // The other sensors' displays stay empty.
+    QCOMPARE(p.first->block(0).cp->text(), QString());
+
+    // A band without width takes the indices away again, and their colours with them.
+    p.displays->showTolerance(Displays::kIndex, 0.0);
+    p.Reading(readings.back());
+    p.displays->flush();
+    QCOMPARE(b.cp->text(), QString());
+    QCOMPARE(b.cpk->text(), QString());
+    QCOMPARE(Base(b.cp), normal);
+    QCOMPARE(Base(b.cpk), normal);
+}
+
 void TestSensorDisplays::resetButtonClearsAsDocumented()
 {
     Displays p;
@@ -202,6 +284,10 @@ void TestSensorDisplays::resetButtonClearsAsDocumented()
         p.Reading(130.0 + i % 5, 7.0, 999); // all outside: red everywhere
     p.displays->flush();
     QCOMPARE(b.chart->plotAreaColor(), kRed);
+    QCOMPARE(b.cp->text(), QStringLiteral("1.17")); // 10 / (6 * 1.429)
+    QCOMPARE(Base(b.cp), kYellow);
+    QCOMPARE(b.cpk->text(), QStringLiteral("-6.30")); // (105 - 132) / (3 * 1.429)
+    QCOMPARE(Base(b.cpk), kRed);
 
     // A reading not yet shown when the button is pressed counts as shown: its main window values
     // and its Y range stay visible.
@@ -222,6 +308,11 @@ void TestSensorDisplays::resetButtonClearsAsDocumented()
     QCOMPARE(Base(b.mean), kGreen);
     QCOMPARE(Base(p.overview().gf), kGreen);
     QCOMPARE(b.chart->plotAreaColor(), kGrey);
+    const QColor normal = Base(b.standardDeviation); // a display that is never coloured
+    for (const QLineEdit* index : {b.cp, b.cpk}) {
+        QCOMPARE(index->text(), QString());
+        QCOMPARE(Base(index), normal);
+    }
     QCOMPARE(p.overview().gf->text(), QStringLiteral("140.0")); // values on the main window stay
     QCOMPARE(p.overview().vector->text(), QStringLiteral("1234"));
     QCOMPARE(b.chart->yMin(), last.yMin); // the Y range stays
@@ -238,6 +329,7 @@ void TestSensorDisplays::resetButtonClearsAsDocumented()
     p.displays->flush();
     QCOMPARE(b.chart->trace(0)[999], 100.0);
     QCOMPARE(b.chart->trace(0)[998], 0.0);
+    QCOMPARE(b.cp->text(), QString()); // one reading has no spread
 }
 
 void TestSensorDisplays::clearingAtStartKeepsValuesAndColours()
@@ -252,6 +344,14 @@ void TestSensorDisplays::clearingAtStartKeepsValuesAndColours()
     other.dataGfDouble = 50.0;
     recording::GfHistory otherHistory;
     p.displays->showReading(0, other, recording::EvaluateReading(otherHistory, 50.0, 50.0, 1.0));
+    // Sensor 2 capable against 100 +- 5: its Cp and Cpk outlive the clearing like its mean.
+    const ui::SensorBlock& capable = p.first->block(1);
+    recording::GfHistory capableHistory;
+    for (const double gf : {99.5, 100.5}) {
+        comm::SensorReading r;
+        r.dataGfDouble = gf;
+        p.displays->showReading(1, r, recording::EvaluateReading(capableHistory, gf, 100.0, 5.0));
+    }
     p.displays->clearChart(Displays::kIndex);
     QCOMPARE(b.chart->trace(0)[999], 0.0);
     QVERIFY(p.first->block(0).chart->trace(0).empty()); // not shown yet: the refresh is due
@@ -269,6 +369,10 @@ void TestSensorDisplays::clearingAtStartKeepsValuesAndColours()
             QCOMPARE(v, 0.0);
     QCOMPARE(b.chart->pointsPerScreen(), 1001);
     QVERIFY(!p.displays->pending(Displays::kIndex));
+    QCOMPARE(capable.cp->text(), QStringLiteral("2.36"));
+    QCOMPARE(capable.cpk->text(), QStringLiteral("2.36"));
+    QCOMPARE(Base(capable.cp), kGreen);
+    QCOMPARE(Base(capable.cpk), kGreen);
 }
 
 void TestSensorDisplays::statusLineAndIndicators()

@@ -50,6 +50,8 @@ const std::vector<Element> kSwitched = {
     {"page mean", [](SettingsRig& r, int i) { return r.Block(i).mean; }},
     {"page SD", [](SettingsRig& r, int i) { return r.Block(i).standardDeviation; }},
     {"page out of tolerance", [](SettingsRig& r, int i) { return r.Block(i).outOfTolerance; }},
+    {"page Cp", [](SettingsRig& r, int i) { return r.Block(i).cp; }},
+    {"page Cpk", [](SettingsRig& r, int i) { return r.Block(i).cpk; }},
     {"page status", [](SettingsRig& r, int i) { return r.Block(i).status; }},
     {"main GF", [](SettingsRig& r, int i) { return r.main->overview(i).gf; }},
     {"main VECTOR", [](SettingsRig& r, int i) { return r.main->overview(i).vector; }},
