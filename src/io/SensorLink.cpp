@@ -1,8 +1,20 @@
 #include "io/SensorLink.h"
 
 #include <QIODevice>
+#include <algorithm>
 
 namespace io {
+
+namespace {
+// Drops up to `bytes` unread bytes and says how many went. A socket whose peer has gone answers
+// a skip with nothing left to skip by -1 (its end of data), not 0.
+quint64 Skip(QIODevice& device, qint64 bytes)
+{
+    if (bytes <= 0 || !device.isOpen())
+        return 0;
+    return quint64(std::max<qint64>(device.skip(bytes), 0));
+}
+} // namespace
 
 SensorLink::SensorLink(QObject* parent) : QObject(parent)
 {
@@ -75,7 +87,7 @@ void SensorLink::discardInput()
     accountArrivals();
     if (!m_device)
         return;
-    m_counters.bytesDiscarded += quint64(m_device->skip(m_device->bytesAvailable()));
+    m_counters.bytesDiscarded += Skip(*m_device, m_device->bytesAvailable());
     m_accounted = m_device->bytesAvailable();
     resumeReading();
 }
@@ -87,7 +99,7 @@ void SensorLink::discardWholeFrames()
         return;
     const qsizetype whole = (bytesAvailable() / kFrameBytes) * kFrameBytes;
     if (whole > 0)
-        m_counters.bytesDiscarded += quint64(m_device->skip(whole));
+        m_counters.bytesDiscarded += Skip(*m_device, whole);
     m_accounted = m_device->bytesAvailable();
     resumeReading();
 }
@@ -129,6 +141,15 @@ void SensorLink::reportLost(const QString& reason)
         later([this, reason] { emit lost(reason); });
     else
         emit lost(reason);
+}
+
+void SensorLink::discardWaiting()
+{
+    accountArrivals();
+    if (!m_device)
+        return;
+    m_counters.bytesDiscarded += Skip(*m_device, m_device->bytesAvailable());
+    m_accounted = m_device->bytesAvailable();
 }
 
 void SensorLink::later(std::function<void()> what)

@@ -40,7 +40,8 @@ public:
 
     // Asynchronous: opened() or openFailed(reason) follows, never from inside open().
     virtual void open() = 0;
-    // Our own close: never emits lost(). What was received is gone with it.
+    // Our own close: never emits lost(). What was received and not taken is gone with it (counted
+    // as discarded).
     virtual void close() = 0;
     virtual bool isOpen() const = 0;
     // Queues the order and hands it to the system at once, without blocking. False when the link
@@ -69,6 +70,10 @@ public:
 
     // An answer or a reply this link owed did not come in time.
     void countTimeout() { ++m_counters.timeouts; }
+    // What a caller made of bytes it took whole (takeAll): one frame it used, or bytes it could
+    // not use.
+    void countFrameTaken() { ++m_counters.framesReceived; }
+    void countDiscarded(qsizetype bytes) { m_counters.bytesDiscarded += quint64(bytes); }
     const LinkCounters& counters() const { return m_counters; }
 
     virtual core::Transport transport() const = 0;
@@ -99,6 +104,9 @@ protected:
     void reportOpened();
     void reportOpenFailed(const QString& reason);
     void reportLost(const QString& reason);
+    // The device is about to be let go (our close or a loss): what waits unread goes with it and
+    // counts as discarded.
+    void discardWaiting();
     // Runs `what` from the event loop unless this link is gone by then.
     void later(std::function<void()> what);
 

@@ -224,10 +224,11 @@ void SerialLink::closePort(bool drainOutput)
         Inside inside(*this);
         // Written bytes normally sit in the driver already; what QSerialPort still holds gets the
         // port's time-out to leave. A lost device gets nothing: its output is discarded.
+        if (drainOutput && m_serial->bytesToWrite() > 0)
+            m_serial->waitForBytesWritten(kDrainMs);
+        discardWaiting();
         if (!drainOutput)
             m_serial->clear();
-        else if (m_serial->bytesToWrite() > 0)
-            m_serial->waitForBytesWritten(kDrainMs);
         m_serial->close();
     }
     m_ports.Release(m_port, this);

@@ -120,6 +120,7 @@ void TcpLink::dropSocket()
     m_connectLimit.stop();
     m_open = false;
     m_sawFull = false;
+    discardWaiting();
     setDevice(nullptr);
     if (!m_socket)
         return;

@@ -74,16 +74,20 @@ void Identification::Finish()
         if (Serial()) {
             // Whatever the queue holds is taken; only exactly 36 bytes make an answer.
             m_answer = m_link.takeAll();
-            if (m_answer.size() == comm::kFrameBytes)
+            if (m_answer.size() == comm::kFrameBytes) {
                 m_text = comm::IdentificationText(m_answer.constData());
+                m_link.countFrameTaken(); // as a TCP answer counts
+            }
         } else if (auto frame = m_link.takeFrame()) {
             m_answer = *frame;
             m_text = comm::IdentificationText(m_answer.constData());
         } else {
             m_answer = m_link.takeAll(); // the part that came
         }
-        if (!m_text)
+        if (!m_text) {
             m_link.countTimeout();
+            m_link.countDiscarded(m_answer.size()); // a piece of an answer, or more than one
+        }
     }
     emit finished(m_text);
 }

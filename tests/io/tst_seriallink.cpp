@@ -414,6 +414,9 @@ private slots:
                 ++errors;
         });
         QSignalSpy lost(&link, &SerialLink::lost);
+        // Part of a frame waits untaken: it goes with the port and counts as discarded.
+        pty.Write(Pattern(20, 9));
+        QVERIFY(QTest::qWaitFor([&] { return link.bytesAvailable() == 20; }, 3000));
 
         pty.CloseMaster();
         QVERIFY(QTest::qWaitFor([&] { return !link.isOpen(); }, 3000));
@@ -426,6 +429,7 @@ private slots:
         QVERIFY2(reason.contains(QStringLiteral("unplugged")), qPrintable(reason));
         QCOMPARE(link.counters().lastError, reason);
         QCOMPARE(link.counters().losses, 1u);
+        QCOMPARE(link.counters().bytesDiscarded, 20u);
         QCOMPARE(map.Holder(3), nullptr);
         QVERIFY(!link.takeFrame());
     }

@@ -181,20 +181,30 @@ private slots:
         QCOMPARE(link.takeFrame(), std::optional<QByteArray>(Pattern(36, 5)));
     }
 
+    // Bytes not yet taken when the peer goes (a frame cut off) are gone with the connection and
+    // count as discarded; with nothing waiting, nothing is.
     void peerCloseIsLost_data()
     {
         QTest::addColumn<bool>("reset");
-        QTest::newRow("orderly close") << false;
-        QTest::newRow("reset") << true;
+        QTest::addColumn<int>("waiting");
+        QTest::newRow("orderly close") << false << 0;
+        QTest::newRow("reset") << true << 0;
+        QTest::newRow("orderly close in a frame") << false << 17;
+        QTest::newRow("reset in a frame") << true << 17;
     }
     void peerCloseIsLost()
     {
         QFETCH(bool, reset);
+        QFETCH(int, waiting);
         Peer peer;
         TcpLink link(QStringLiteral("127.0.0.1"), peer.PortText());
         QVERIFY(OpenAndWait(link));
         QVERIFY(peer.Accepted());
         QSignalSpy lost(&link, &TcpLink::lost);
+        if (waiting > 0) {
+            peer.Send(Pattern(waiting, 7));
+            QVERIFY(QTest::qWaitFor([&] { return link.bytesAvailable() == waiting; }, 3000));
+        }
         if (reset)
             peer.socket->abort();
         else
@@ -207,6 +217,8 @@ private slots:
         QVERIFY(!link.send("x"));
         QCOMPARE(link.counters().losses, 1u);
         QCOMPARE(link.counters().lastError, lost.at(0).at(0).toString());
+        QCOMPARE(link.counters().bytesReceived, quint64(waiting));
+        QCOMPARE(link.counters().bytesDiscarded, quint64(waiting));
     }
 
     // Our own close is never taken for the peer closing; a new open is a new connection whose
@@ -219,7 +231,12 @@ private slots:
         QVERIFY(OpenAndWait(link));
         QVERIFY(peer.Accepted());
         QPointer<QTcpSocket> first = peer.socket;
+        // What waits untaken goes with our close too, counted as discarded, not as a loss.
+        peer.Send(Pattern(20, 8));
+        QVERIFY(QTest::qWaitFor([&] { return link.bytesAvailable() == 20; }, 3000));
         link.close();
+        QCOMPARE(link.counters().bytesDiscarded, 20u);
+        QCOMPARE(link.counters().losses, 0u);
         QVERIFY(QTest::qWaitFor([&] { return first->state() == QAbstractSocket::UnconnectedState; }, 3000));
         QTest::qWait(100);
         QVERIFY(lost.isEmpty());

@@ -120,6 +120,10 @@ void TestIdentification::answerLengths()
         QCOMPARE(*out.text, id);
     QCOMPARE(out.answer.size(), taken);
     QCOMPARE(out.answer.left(36), IdBytes(id.toLatin1()));
+    // An answer counts as a frame received over either link; bytes taken that are none, as
+    // discarded.
+    QCOMPARE(link->counters().framesReceived, quint64(answers ? 1 : 0));
+    QCOMPARE(link->counters().bytesDiscarded, quint64(answers ? 0 : taken));
 }
 
 void TestIdentification::shortAnswerTimesOut_data()
@@ -146,6 +150,8 @@ void TestIdentification::shortAnswerTimesOut()
     QVERIFY(timerRan);
     QVERIFY2(out.ms >= 3000 && out.ms < 5000, qPrintable(QString::number(out.ms)));
     QCOMPARE(link->counters().timeouts, 1u);
+    QCOMPARE(link->counters().framesReceived, 0u);
+    QCOMPARE(link->counters().bytesDiscarded, 30u); // the piece that came is no answer
 }
 
 // A sensor dropped earlier gets neither the stop order nor the request, and nobody waits for it.

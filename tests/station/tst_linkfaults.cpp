@@ -9,7 +9,13 @@
 // aligned frames with a strictly increasing counter; the faulty sensor ends as the rules make it
 // end (dropped or kept, its status line, its no-data indicators, the lines it has); no data line
 // is torn; and the recorder neither crashes nor hangs (a watchdog ends a hanging test).
+//
+// The links' health counters follow the same runs: the faulty link counts what its fault must
+// move and nothing else, every healthy link counts no miss, loss or error, and on every link each
+// byte received was taken as a frame, discarded, or still waits.
 #include "RecorderRig.h"
+
+#include "io/SensorLink.h"
 
 #include <QFile>
 #include <QtTest>
@@ -43,9 +49,30 @@ struct FaultCase {
     bool allFrames = false; // and every frame handed to the station was written
 };
 
+// A counter of the faulty link after the run: zero, above zero, or either where timing decides.
+enum class N { Zero, Some, Either };
+
+// What the faulty link must have counted. The defaults are a healthy link's; a row names only what
+// its fault moves.
+//   frames:    whole frames taken (the identification answer, then the readings);
+//   discarded: bytes dropped unread: input flushed before an order, an answer that is not one,
+//              whole frames queued behind the one taken (triggered serial), what waits when the
+//              link is closed or lost;
+//   timeouts:  an identification answer or an interval reply not complete in time;
+//   losses:    the peer closed or reset the connection, the device went away (never our close);
+//   error:     the last failure in words: a connect that failed or a loss.
+struct Health {
+    N frames = N::Some;
+    N discarded = N::Zero;
+    N timeouts = N::Zero;
+    N losses = N::Zero;
+    bool error = false;
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(FaultCase)
+Q_DECLARE_METATYPE(Health)
 
 namespace {
 
@@ -101,6 +128,31 @@ bool PlausibleFrame(const QByteArrayList& fields)
     return chDir > 19000 && chDir < 21000 && norm > 900 && norm < 1100 && temp >= 295 && temp <= 305;
 }
 
+bool Counted(N expected, quint64 value)
+{
+    return expected == N::Either || (expected == N::Some) == (value > 0);
+}
+
+QString CountersText(const io::LinkCounters& c)
+{
+    return QStringLiteral("frames %1, received %2, discarded %3, timeouts %4, losses %5, error \"%6\"")
+        .arg(c.framesReceived)
+        .arg(c.bytesReceived)
+        .arg(c.bytesDiscarded)
+        .arg(c.timeouts)
+        .arg(c.losses)
+        .arg(c.lastError);
+}
+
+// Every byte the link received was taken as a frame, discarded, or still waits: none is counted
+// twice or slips past the counters.
+bool AllBytesCounted(const io::SensorLink& link)
+{
+    const io::LinkCounters& c = link.counters();
+    return c.bytesReceived == quint64(io::SensorLink::kFrameBytes) * c.framesReceived + c.bytesDiscarded +
+                                  quint64(link.bytesAvailable());
+}
+
 QString Numbers(const QList<int>& seq)
 {
     QStringList parts;
@@ -133,32 +185,65 @@ void TestLinkFaults::AddRows(int mode)
     };
     if (interval) {
         // Identification faults end the same way in both modes: tried once, here.
-        row("tcp silent") << Case(Tcp(F::Silent), End::DroppedAtConnect);
-        row("tcp refuse") << Case(Tcp(F::Refuse), End::DroppedAtConnect);
-        row("tcp short") << Case(Tcp(F::Short), End::DroppedAtConnect);
-        row("serial silent") << Case(Serial(F::Silent), End::DroppedAtConnect);
-        row("tcp split") << InOrder(Case(Tcp(F::Split, 30), End::Kept, kPasses, kPasses), true);
-        row("tcp overlong") << Case(Tcp(F::Overlong), End::Kept, kPasses, kPasses);
-        row("tcp garbage") << Case(Tcp(F::Garbage), End::Kept, kPasses, kPasses);
+        row("tcp silent") << Case(Tcp(F::Silent), End::DroppedAtConnect)
+                          << Health{.frames = N::Zero, .timeouts = N::Some};
+        // Never connected: nothing to wait for, only the reason.
+        row("tcp refuse") << Case(Tcp(F::Refuse), End::DroppedAtConnect)
+                          << Health{.frames = N::Zero, .error = true};
+        // The 30 bytes that came are no answer: missed, and dropped.
+        row("tcp short") << Case(Tcp(F::Short), End::DroppedAtConnect)
+                         << Health{.frames = N::Zero, .discarded = N::Some, .timeouts = N::Some};
+        row("serial silent") << Case(Serial(F::Silent), End::DroppedAtConnect)
+                             << Health{.frames = N::Zero, .timeouts = N::Some};
+        // Pieces are joined into frames: nothing to count but the frames.
+        row("tcp split") << InOrder(Case(Tcp(F::Split, 30), End::Kept, kPasses, kPasses), true) << Health{};
+        // The extra bytes behind each reply are flushed before the next order.
+        row("tcp overlong") << Case(Tcp(F::Overlong), End::Kept, kPasses, kPasses)
+                            << Health{.discarded = N::Some};
+        // 36 bytes of junk are a frame to the station (frames carry no check): no counter can tell.
+        row("tcp garbage") << Case(Tcp(F::Garbage), End::Kept, kPasses, kPasses) << Health{};
         // The frame that arrives with the hang-up is lost with the sensor.
-        row("tcp disconnect:2") << InOrder(Case(Tcp(F::Disconnect, 2), End::Disconnected, 1, 2));
-        row("tcp late:1500") << Case(Tcp(F::Late, 1500), End::DroppedNoReply, 0, 0);
-        row("serial disconnect:2") << Case(Serial(F::Disconnect, 2), End::SerialSilentEnd, 1, 2);
-        row("relay slices") << InOrder(Case(Proxied(M::Slice), End::Kept, kPasses, kPasses), true);
-        row("relay resets mid-frame") << InOrder(Case(Proxied(M::Reset, 1), End::Disconnected, 1, 1));
-        row("relay closes mid-frame") << InOrder(Case(Proxied(M::Close, 1), End::Disconnected, 1, 1));
-        row("relay stalls") << InOrder(Case(Proxied(M::Stall, 1), End::DroppedNoReply, 1, 1));
+        row("tcp disconnect:2") << InOrder(Case(Tcp(F::Disconnect, 2), End::Disconnected, 1, 2))
+                                << Health{.discarded = N::Some, .losses = N::Some, .error = true};
+        // The identification comes in time, the first reply does not.
+        row("tcp late:1500") << Case(Tcp(F::Late, 1500), End::DroppedNoReply, 0, 0)
+                             << Health{.timeouts = N::Some};
+        // The reply that came with the hang-up goes with the port; the passes after it miss theirs.
+        row("serial disconnect:2") << Case(Serial(F::Disconnect, 2), End::SerialSilentEnd, 1, 2)
+                                   << Health{.discarded = N::Some,
+                                             .timeouts = N::Some,
+                                             .losses = N::Some,
+                                             .error = true};
+        row("relay slices") << InOrder(Case(Proxied(M::Slice), End::Kept, kPasses, kPasses), true)
+                            << Health{};
+        // The 17 bytes of the frame cut off go with the connection.
+        row("relay resets mid-frame") << InOrder(Case(Proxied(M::Reset, 1), End::Disconnected, 1, 1))
+                                      << Health{.discarded = N::Some, .losses = N::Some, .error = true};
+        row("relay closes mid-frame") << InOrder(Case(Proxied(M::Close, 1), End::Disconnected, 1, 1))
+                                      << Health{.discarded = N::Some, .losses = N::Some, .error = true};
+        row("relay stalls") << InOrder(Case(Proxied(M::Stall, 1), End::DroppedNoReply, 1, 1))
+                            << Health{.timeouts = N::Some};
     } else {
-        row("tcp split") << InOrder(Case(Tcp(F::Split, 5), End::Kept, 1));
-        row("tcp overlong") << Case(Tcp(F::Overlong), End::Kept, 1);
-        row("tcp garbage") << Case(Tcp(F::Garbage), End::Kept, 1);
-        row("tcp disconnect:5") << InOrder(Case(Tcp(F::Disconnect, 5), End::Disconnected, 0, 5));
-        row("tcp late:800") << InOrder(Case(Tcp(F::Late, 800), End::Kept, 1));
-        row("serial garbage") << Case(Serial(F::Garbage), End::Kept, 1);
-        row("relay slices") << InOrder(Case(Proxied(M::Slice), End::Kept, 1), true);
-        row("relay resets mid-frame") << InOrder(Case(Proxied(M::Reset, 3), End::Disconnected, 0, 3));
-        row("relay closes mid-frame") << InOrder(Case(Proxied(M::Close, 3), End::Disconnected, 0, 3));
-        row("relay stalls 800 ms") << InOrder(Case(Proxied(M::Stall, 3, 800), End::Kept, 4), true);
+        // A sensor streaming straight to the station (no relay to freeze) has bytes in passage when
+        // Stop closes its link: they count as discarded, or not, as timing has it.
+        row("tcp split") << InOrder(Case(Tcp(F::Split, 5), End::Kept, 1)) << Health{.discarded = N::Either};
+        row("tcp overlong") << Case(Tcp(F::Overlong), End::Kept, 1) << Health{.discarded = N::Either};
+        row("tcp garbage") << Case(Tcp(F::Garbage), End::Kept, 1) << Health{.discarded = N::Either};
+        // Frames not yet taken when the hang-up is heard go with the connection.
+        row("tcp disconnect:5") << InOrder(Case(Tcp(F::Disconnect, 5), End::Disconnected, 0, 5))
+                                << Health{.discarded = N::Either, .losses = N::Some, .error = true};
+        row("tcp late:800") << InOrder(Case(Tcp(F::Late, 800), End::Kept, 1))
+                            << Health{.discarded = N::Either};
+        // Like every serial sensor here: whole frames queued behind the one taken are dropped.
+        row("serial garbage") << Case(Serial(F::Garbage), End::Kept, 1) << Health{.discarded = N::Either};
+        row("relay slices") << InOrder(Case(Proxied(M::Slice), End::Kept, 1), true) << Health{};
+        row("relay resets mid-frame") << InOrder(Case(Proxied(M::Reset, 3), End::Disconnected, 0, 3))
+                                      << Health{.discarded = N::Some, .losses = N::Some, .error = true};
+        row("relay closes mid-frame") << InOrder(Case(Proxied(M::Close, 3), End::Disconnected, 0, 3))
+                                      << Health{.discarded = N::Some, .losses = N::Some, .error = true};
+        // A pause is no miss in triggered recording: nothing is owed.
+        row("relay stalls 800 ms") << InOrder(Case(Proxied(M::Stall, 3, 800), End::Kept, 4), true)
+                                   << Health{};
     }
 }
 
@@ -166,6 +251,7 @@ void TestLinkFaults::oneFaultySensor_data()
 {
     QTest::addColumn<int>("mode");
     QTest::addColumn<FaultCase>("fault");
+    QTest::addColumn<Health>("health");
     AddRows(0);
     AddRows(2);
 }
@@ -174,6 +260,7 @@ void TestLinkFaults::oneFaultySensor()
 {
     QFETCH(int, mode);
     QFETCH(FaultCase, fault);
+    QFETCH(Health, health);
     const bool triggered = mode == 2;
     stationrig::Watchdog dog(90, QString::fromLatin1(QTest::currentDataTag()));
 
@@ -214,6 +301,19 @@ void TestLinkFaults::oneFaultySensor()
         QVERIFY(rig.channel(n).enabled());
         QCOMPARE(rig.Status(n), QStringLiteral("SIM %1").arg(n));
         QVERIFY(rig.NoDataHidden(n));
+        // A healthy link misses nothing and loses nothing; every frame taken after the
+        // identification answer is a data line.
+        const io::SensorLink& link = *rig.channel(n).link();
+        const io::LinkCounters& c = link.counters();
+        QVERIFY2(c.timeouts == 0 && c.losses == 0 && c.lastError.isEmpty() &&
+                     c.framesReceived == quint64(lines.size()) + 1,
+                 qPrintable(QStringLiteral("sensor %1: %2").arg(n).arg(CountersText(c))));
+        QVERIFY2(AllBytesCounted(link),
+                 qPrintable(QStringLiteral("sensor %1: %2").arg(n).arg(CountersText(c))));
+        if (link.transport() == core::Transport::Serial && triggered)
+            QVERIFY2(c.bytesDiscarded % 36 == 0, qPrintable(CountersText(c))); // whole frames skipped
+        else
+            QCOMPARE(c.bytesDiscarded, 0u);
         if (n <= 6) {
             // TCP: every frame the station was handed is written, in order, none lost.
             const qint64 expected = triggered ? rig.proxies[size_t(n - 1)]->framesToStation() : kPasses;
@@ -290,9 +390,24 @@ void TestLinkFaults::oneFaultySensor()
         for (const QByteArrayList& fields : lines)
             QVERIFY(fault.faulty.fault == sim::Fault::Garbage || PlausibleFrame(fields));
 
-    qInfo("FAULT %s: healthy expected/written %s; faulty: %lld lines, enabled %d, status \"%s\"; %lld ms",
+    // The faulty link's counters: what its fault moves, and nothing else.
+    const io::SensorLink& link = *rig.channel(n).link();
+    const io::LinkCounters& c = link.counters();
+    const QByteArray counted = CountersText(c).toUtf8();
+    QVERIFY2(Counted(health.frames, c.framesReceived), counted.constData());
+    QVERIFY2(Counted(health.discarded, c.bytesDiscarded), counted.constData());
+    QVERIFY2(Counted(health.timeouts, c.timeouts), counted.constData());
+    QVERIFY2(Counted(health.losses, c.losses), counted.constData());
+    QVERIFY2(health.error != c.lastError.isEmpty(), counted.constData());
+    // The frames taken are the identification answer, if there was one, and the data lines.
+    QCOMPARE(c.framesReceived, quint64(seq.size()) + (fault.end == End::DroppedAtConnect ? 0 : 1));
+    QVERIFY2(AllBytesCounted(link), counted.constData());
+    if (link.transport() == core::Transport::Serial && triggered)
+        QVERIFY2(c.bytesDiscarded % 36 == 0, counted.constData());
+
+    qInfo("FAULT %s: healthy expected/written %s; faulty: %lld lines, enabled %d, status \"%s\", %s; %lld ms",
           QTest::currentDataTag(), qPrintable(healthy.join(QStringLiteral(", "))), qlonglong(seq.size()),
-          enabled, qPrintable(rig.Status(n)), qlonglong(ms));
+          enabled, qPrintable(rig.Status(n)), counted.constData(), qlonglong(ms));
 }
 
 QTEST_MAIN(TestLinkFaults)
