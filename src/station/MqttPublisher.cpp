@@ -7,6 +7,12 @@
 #include <mosquitto.h>
 #include <openssl/ssl.h>
 
+#ifdef Q_OS_LINUX
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#endif
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -49,6 +55,21 @@ QString LibraryReason(int rc, int error)
     if (rc == MOSQ_ERR_CONN_LOST || rc == MOSQ_ERR_SUCCESS)
         return QStringLiteral("the broker closed the connection");
     return QString::fromUtf8(mosquitto_strerror(rc));
+}
+
+// The library writes every message with a system call of its own. While a slice hands over many,
+// the socket is corked: the kernel sends full segments instead of one small segment per message,
+// which costs the station (and the broker) a fraction per message. Uncorking sends the rest.
+void Cork(int socket, bool on)
+{
+#ifdef Q_OS_LINUX
+    const int value = on ? 1 : 0;
+    if (socket >= 0)
+        ::setsockopt(socket, IPPROTO_TCP, TCP_CORK, &value, sizeof value);
+#else
+    Q_UNUSED(socket);
+    Q_UNUSED(on);
+#endif
 }
 
 bool IsHostName(const QString& host)
@@ -225,6 +246,8 @@ void MqttPublisher::handOverSlice()
                                      kMinSliceNs, kMaxSliceNs);
     QElapsedTimer slice;
     slice.start();
+    const int corked = m_connected && m_queue.size() > 1 ? mosquitto_socket(m_client) : -1;
+    Cork(corked, true);
     while (m_connected && !m_queue.empty() && m_handedOver.size() < size_t(kHandedOverBound) &&
            slice.nsecsElapsed() < budget) {
         const int rc = handOver(m_queue.front(), true);
@@ -232,6 +255,7 @@ void MqttPublisher::handOverSlice()
             m_queue.popFront();
         } else if (IsConnectionError(rc)) {
             const int error = errno;
+            // The socket goes with the connection: nothing to uncork.
             connectionFailed(QStringLiteral("Connection to the broker at %1 lost: %2.")
                                  .arg(brokerText(), LibraryReason(rc, error)));
             return;
@@ -240,6 +264,7 @@ void MqttPublisher::handOverSlice()
             ++m_stats.dropped;
         }
     }
+    Cork(corked, false);
     m_sinceSlice.start();
     pump();
 }

@@ -51,9 +51,10 @@ public:
     static constexpr int kQueueBound = 10'000;
     static constexpr int kHandedOverBound = 1'000;
     // The part of the event loop's time handing over may take while messages wait: a slice of
-    // hand-overs lasts at most a quarter of the time the loop spent elsewhere since the last one
-    // (and at least kMinSliceNs, so publishing alone runs at nearly full speed).
-    static constexpr double kPublishingShare = 0.15;
+    // hand-overs lasts at most a ninth of the time the loop spent elsewhere since the last one, so a
+    // recording that keeps the loop busy loses at most a tenth of it to publishing (and a slice
+    // lasts at least kMinSliceNs, so publishing alone runs at nearly full speed).
+    static constexpr double kPublishingShare = 0.10;
     static constexpr qint64 kMinSliceNs = 50'000;
     static constexpr qint64 kMaxSliceNs = 5'000'000;
 
