@@ -15,6 +15,9 @@
 # the station publishes its readings there under the topic prefix "station/demo". The broker's
 # process id goes to DEMO_DIR/mqtt/mosquitto.pid and its port to DEMO_DIR/mqtt/port; it ends after
 # LIFETIME_SECONDS too. Without DEMO_MQTT the "Publishing.ini" such a demo wrote is removed.
+#
+# DEMO_FAULTS="N:MODE ...": sensor N misbehaves as the simulator's fault MODE says (for example
+# "4:overlong:6 2:late:1500"), to show what the station and its health window make of it.
 set -euo pipefail
 bin=$(cd "$1" && pwd)
 demo=$2
@@ -60,13 +63,23 @@ for file in station TenvikV47.uir TenvikConfV47.uir TenvikPWCtrlV47.uir; do
   cp -f "$bin/$file" "$demo/$file"
 done
 
+declare -A faults=()
+for f in ${DEMO_FAULTS:-}; do
+  faults[${f%%:*}]=${f#*:}
+done
+
 args=()
+n=0
 for s in "${sensors[@]}"; do
+  n=$((n + 1))
   read -r kind number set spread _ <<<"$s"
   if [[ $kind == tcp ]]; then
     args+=(--tcp "$number" --gf "$set:$spread")
   else
     args+=(--pty --com "$number" --gf "$set:$spread")
+  fi
+  if [[ -n ${faults[$n]:-} ]]; then
+    args+=(--fault "${faults[$n]}")
   fi
 done
 args+=(--write-ports "$demo/SerialPorts.ini")

@@ -7,6 +7,7 @@
 #                   that long)
 #   DEMO_MQTT=1     also start an MQTT broker (Debian's mosquitto on a free 127.0.0.1 port) that
 #                   the station publishes every reading to, and show how to watch them arrive
+#   DEMO_FAULTS="N:MODE ..."  simulated sensor N misbehaves as the simulator's fault MODE says
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh demo

@@ -7,6 +7,8 @@
 #   screenshots-insight.sh [OUTPUT_DIR]   default docs
 #   SHOT_SECONDS=60      seconds of recording before the health window is captured
 #   SHOT_SENSOR=3        the sensor whose data file is reviewed (1-8)
+#   SHOT_FAULTS="4:overlong:6 2:late:1500"   simulator faults of the demo (see demo-setup.sh), so
+#                        the health window shows counters at work; SHOT_FAULTS= for none
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=$(realpath -m "${1:-docs}")
@@ -15,6 +17,7 @@ sensor=${SHOT_SENSOR:-3}
 bash scripts/build.sh screenshot
 
 work=$(mktemp -d)
+export DEMO_FAULTS=${SHOT_FAULTS-"4:overlong:6 2:late:1500"}
 sim_pid=$(bash scripts/demo-setup.sh build/release/bin "$work/demo" $((seconds + 300)))
 cleanup() {
   kill "$sim_pid" 2>/dev/null || true
