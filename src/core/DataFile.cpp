@@ -86,8 +86,8 @@ int FormatStamp(char* out, const QDateTime& when)
 
 QByteArrayView LineStamp::text(const QDateTime& when)
 {
-    const Qt::TimeSpec spec = when.timeSpec();
-    if (spec != Qt::UTC && spec != Qt::OffsetFromUTC) {
+    const Qt::TimeSpec zone = when.timeSpec();
+    if (zone != Qt::UTC && zone != Qt::OffsetFromUTC) {
         m_kept = false;
         m_size = FormatStamp(m_text, when);
         return {m_text, m_size};
