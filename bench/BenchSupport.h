@@ -1,13 +1,17 @@
-// Measuring helpers shared by the benchmark programs: CPU time, resident memory, medians, the
-// plain append loop the station's data files are compared with, and a peer that floods a link.
+// Measuring helpers shared by the benchmark programs: CPU time, resident memory, medians, waiting
+// with events running, the plain append loop the station's data files are compared with, and a
+// peer that floods a link.
 #pragma once
 
 #include <QByteArray>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QList>
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <ctime>
@@ -64,6 +68,23 @@ inline void ResetPeakRss()
     QFile refs(QStringLiteral("/proc/self/clear_refs"));
     if (refs.open(QIODevice::WriteOnly))
         refs.write("5");
+}
+
+// Runs the event loop until `done` or `ms` have passed; whether `done` holds.
+template <class F> bool WaitFor(F done, int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done() || clock.elapsed() > ms)
+            loop.quit();
+    });
+    poll.start(10);
+    if (!done())
+        loop.exec();
+    return done();
 }
 
 // Lines per second of a plain loop that opens, appends one line of `lineBytes` and closes, as

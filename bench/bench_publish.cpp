@@ -8,25 +8,14 @@
 //                             which the load of other programs on the machine changes less
 //   reading_payloads_per_s    building the JSON payload alone (no broker)
 // Each figure is the median of several runs.
+#include "BenchBroker.h"
 #include "core/ReadingMessage.h"
 #include "station/MqttPublisher.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
-#include <QFile>
-#include <QProcess>
-#include <QTcpServer>
-#include <QTemporaryDir>
-#include <QTimer>
 
-#include <algorithm>
-#include <arpa/inet.h>
 #include <cstdio>
-#include <netinet/in.h>
-#include <sys/resource.h>
-#include <sys/socket.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -35,48 +24,9 @@ constexpr int kReadings = 100'000;
 constexpr int kRuns = 5;
 constexpr int kBatch = 500;
 
-double CpuSeconds()
-{
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
-           usage.ru_stime.tv_usec / 1e6;
-}
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-bool Accepts(quint16 port)
-{
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(port);
-    const bool ok = ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    ::close(s);
-    return ok;
-}
-
-// Waits for `done` with events running, up to `ms`.
-template <class F> bool WaitFor(F done, int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done() || clock.elapsed() > ms)
-            loop.quit();
-    });
-    poll.start(10);
-    if (!done())
-        loop.exec();
-    return done();
-}
+using bench::CpuSeconds;
+using bench::Median;
+using bench::WaitFor;
 
 comm::SensorReading Reading(int i)
 {
@@ -161,25 +111,12 @@ int main(int argc, char** argv)
     std::printf("reading_payloads_per_s %.0f\n", PayloadsPerSecond());
     std::fflush(stdout);
 
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    QTemporaryDir dir;
-    const QString conf = dir.filePath(QStringLiteral("mosquitto.conf"));
-    {
-        QFile file(conf);
-        if (!file.open(QIODevice::WriteOnly))
-            return 1;
-        file.write("listener " + QByteArray::number(port) +
-                   " 127.0.0.1\nallow_anonymous true\npersistence false\nlog_dest none\n");
-    }
-    QProcess broker;
-    broker.start(QStringLiteral("mosquitto"), {QStringLiteral("-c"), conf});
-    if (!broker.waitForStarted(5000) || !WaitFor([&] { return Accepts(port); }, 10000)) {
+    bench::Broker broker;
+    if (!broker.Start()) {
         std::printf("# mosquitto did not start (scripts/deps.sh test installs it)\n");
         return 1;
     }
+    const quint16 port = broker.port;
 
     station::MqttPublisher publisher;
     core::PublishingSettings s = core::DefaultPublishingSettings(QStringLiteral("bench"));
@@ -208,7 +145,5 @@ int main(int argc, char** argv)
     std::fflush(stdout);
 
     publisher.configure(core::PublishingSettings{});
-    broker.terminate();
-    broker.waitForFinished(5000);
     return 0;
 }

@@ -26,6 +26,7 @@
 // xcb (for profiling one of them); BENCH_SIM_RATE=<Hz> has the simulated sensors of the triggered
 // runs send at that rate instead of as fast as they can, and BENCH_WARMUP_MS changes the warm-up
 // (for tracing a short recording).
+#include "BenchBroker.h"
 #include "BenchSupport.h"
 #include "app/Application.h"
 #include "core/ConfigFile.h"
@@ -100,22 +101,7 @@ QByteArray LoadAverage()
     return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed() : QByteArray("?");
 }
 
-// Runs the event loop until `done` or `ms` have passed.
-template <class F> bool WaitFor(F done, int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done() || clock.elapsed() > ms)
-            loop.quit();
-    });
-    poll.start(10);
-    if (!done())
-        loop.exec();
-    return done();
-}
+using bench::WaitFor;
 
 // The simulator as its own process; the TCP ports it picked.
 struct Simulator {
@@ -337,57 +323,6 @@ private:
     qint64 m_readings = 0, m_readingsAtBegin = 0, m_measuredReadings = 0;
     qint64 m_measuredNs = 0, m_stopAt = 0, m_stopLatencyNs = 0;
     double m_simCpuAtBegin = 0, m_simCpu = 0, m_peakRssMb = 0, m_ownCpuAtBegin = 0, m_ownCpu = 0;
-};
-
-// A running broker of our own for the publishing run.
-struct Broker {
-    QTemporaryDir dir;
-    QProcess process;
-    quint16 port = 0;
-
-    static bool Accepts(quint16 port)
-    {
-        const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        a.sin_port = htons(port);
-        const bool ok = ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-        ::close(s);
-        return ok;
-    }
-
-    bool Start()
-    {
-        if (QStandardPaths::findExecutable(QStringLiteral("mosquitto")).isEmpty() &&
-            !QFile::exists(QStringLiteral("/usr/sbin/mosquitto")))
-            return false;
-        {
-            QTcpServer probe;
-            probe.listen(QHostAddress::LocalHost, 0);
-            port = probe.serverPort();
-        }
-        const QString conf = dir.filePath(QStringLiteral("mosquitto.conf"));
-        QFile file(conf);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return false;
-        file.write("listener " + QByteArray::number(port) +
-                   " 127.0.0.1\nallow_anonymous true\npersistence false\nlog_dest none\n");
-        file.close();
-        const QString program = QStandardPaths::findExecutable(QStringLiteral("mosquitto")).isEmpty()
-                                    ? QStringLiteral("/usr/sbin/mosquitto")
-                                    : QStringLiteral("mosquitto");
-        process.start(program, {QStringLiteral("-c"), conf});
-        return process.waitForStarted(5000) &&
-               WaitFor([this] { return Accepts(port) || process.state() != QProcess::Running; }, 10000) &&
-               process.state() == QProcess::Running;
-    }
-    ~Broker()
-    {
-        process.terminate();
-        if (!process.waitForFinished(5000))
-            process.kill();
-    }
 };
 
 // The triggered run; with `brokerPort`, every reading is also published as the program does.
@@ -623,7 +558,7 @@ int main(int argc, char** argv)
     std::printf("# load average at start: %s\n", LoadAverage().constData());
     std::fflush(stdout);
 
-    Broker broker;
+    bench::Broker broker;
     const bool brokerUp = Runs("publishing") && broker.Start();
     if (Runs("publishing") && !brokerUp)
         std::printf("# mosquitto did not start: no publishing figures\n");
