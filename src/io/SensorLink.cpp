@@ -84,11 +84,9 @@ void SensorLink::discardInput()
         Inside inside(*this);
         pullPending();
     }
-    accountArrivals();
     if (!m_device)
         return;
-    m_counters.bytesDiscarded += Skip(*m_device, m_device->bytesAvailable());
-    m_accounted = m_device->bytesAvailable();
+    discardWaiting();
     resumeReading();
 }
 
